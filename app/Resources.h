@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// The program's resources: dialog templates, strings and menus, looked up by
+// identifier. The tables themselves live in app/.
+namespace pelkin {
+
+enum class ControlKind {
+    Static,         // left-aligned static text
+    Icon,           // static picture showing an icon resource (text holds its identifier)
+    Edit,           // single-line edit box
+    PushButton,
+    DefPushButton,  // the dialog's default push button
+    CheckBox,       // automatic check box
+    ComboBox,       // drop-down list, sorted
+    ListView,       // list view in report view
+    GroupBox,
+    ListBox,
+};
+
+// One control of a dialog template. Positions and sizes are in dialog units.
+struct ControlTemplate {
+    int id;
+    ControlKind kind;
+    const char* text;  // UTF-8
+    int x, y, cx, cy;
+    std::uint32_t style;  // the complete window style of the original template
+};
+
+// One entry of a dialog's initialisation data: a string added to a list control.
+struct DialogInitItem {
+    int controlId;
+    unsigned message;
+    const char* text;
+};
+
+struct DialogTemplate {
+    unsigned id;
+    const char* caption;
+    int x, y, cx, cy;  // dialog units
+    std::uint32_t style;
+    std::uint32_t exStyle;
+    std::span<const ControlTemplate> controls;  // template order, which is the tab order
+    std::span<const DialogInitItem> initData;
+};
+
+// Window style bits of the templates that the dialogs act on.
+inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
+inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
+inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
+
+// Message number of the initialisation data's "add a string to a combo box".
+inline constexpr unsigned CB_ADDSTRING_INIT = 0x0403;
+
+// The dialog template with that identifier, or null.
+const DialogTemplate* FindDialogTemplate(unsigned id);
+
+// The string with that identifier as bytes; empty when there is none.
+std::string LoadResourceString(unsigned id);
+
+}  // namespace pelkin

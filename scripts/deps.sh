@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Pelkin needs and that are missing.
+# Safe to repeat: installed packages are left alone. Uses sudo when not root.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config
+    # engine tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzzing and sanitizer runtimes
+    clang libclang-rt-14-dev
+    # desktop program
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    # install checks and the screenshot
+    desktop-file-utils appstream xvfb xauth x11-apps
+)
+if [[ "${1:-}" == "--bench" ]]; then
+    packages+=(hyperfine ripgrep grep)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if ((EUID != 0)); then
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

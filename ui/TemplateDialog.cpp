@@ -1,0 +1,189 @@
+#include "ui/TemplateDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "ui/DataExchange.h"
+
+namespace pelkin {
+
+namespace {
+
+// The letters whose average width is the horizontal dialog base unit.
+constexpr const char* kAverageWidthSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+Qt::WindowFlags WindowFlagsFor(const DialogTemplate& t)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t.style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (t.style & WS_MINIMIZEBOX)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (t.style & WS_MAXIMIZEBOX)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+}  // namespace
+
+TemplateDialog::TemplateDialog(unsigned templateId, QWidget* parent)
+    : QDialog(parent), m_nTemplateId(templateId)
+{
+}
+
+TemplateDialog::~TemplateDialog() = default;
+
+int TemplateDialog::DoModal()
+{
+    if (!Create())
+        return -1;
+    return exec();
+}
+
+bool TemplateDialog::Create()
+{
+    if (m_bCreated)
+        return true;
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nTemplateId);
+    if (!dialogTemplate)
+        return false;
+    BuildFromTemplate(*dialogTemplate);
+    m_bCreated = true;
+    OnInitDialog();
+    return true;
+}
+
+QWidget* TemplateDialog::GetDlgItem(int controlId) const
+{
+    return m_controls.value(controlId).data();
+}
+
+bool TemplateDialog::UpdateData(bool saveAndValidate)
+{
+    DataExchange dx(*this, saveAndValidate);
+    DoDataExchange(dx);
+    return true;
+}
+
+QRect TemplateDialog::MapDialogRect(int x, int y, int cx, int cy) const
+{
+    return QRect(x * m_nBaseUnitX / 4, y * m_nBaseUnitY / 8, cx * m_nBaseUnitX / 4, cy * m_nBaseUnitY / 8);
+}
+
+bool TemplateDialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void TemplateDialog::DoDataExchange(DataExchange&)
+{
+}
+
+QWidget* TemplateDialog::CreateControl(const ControlTemplate&)
+{
+    return nullptr;
+}
+
+void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
+{
+    const QFontMetrics metrics(font());
+    const int sampleWidth = metrics.horizontalAdvance(QString::fromLatin1(kAverageWidthSample));
+    m_nBaseUnitX = (sampleWidth / 26 + 1) / 2;
+    m_nBaseUnitY = metrics.height();
+
+    setWindowTitle(QString::fromUtf8(t.caption));
+    setWindowFlags(WindowFlagsFor(t));
+    setSizeGripEnabled(false);
+
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& control : t.controls) {
+        QWidget* widget = CreateControl(control);
+        if (!widget)
+            widget = MakeStandardControl(control);
+        widget->setParent(this);
+        widget->setGeometry(MapDialogRect(control.x, control.y, control.cx, control.cy));
+        widget->setProperty("controlId", control.id);
+        if (control.id != -1) {
+            widget->setObjectName(QStringLiteral("control%1").arg(control.id));
+            m_controls.insert(control.id, widget);
+        }
+        widget->show();
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            if (previous)
+                setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+    AddInitData(t);
+
+    const QRect client = MapDialogRect(0, 0, t.cx, t.cy);
+    if (t.style & WS_THICKFRAME)
+        resize(client.size());
+    else
+        setFixedSize(client.size());
+}
+
+QWidget* TemplateDialog::MakeStandardControl(const ControlTemplate& control)
+{
+    const QString text = QString::fromUtf8(control.text ? control.text : "");
+    switch (control.kind) {
+    case ControlKind::Static: {
+        auto* label = new QLabel(text);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    case ControlKind::Icon: {
+        auto* label = new QLabel;
+        const QRect r = MapDialogRect(0, 0, control.cx, control.cy);
+        label->setPixmap(QIcon(QStringLiteral(":/pelkin/icon/") + text).pixmap(32, 32));
+        label->resize(r.size());
+        return label;
+    }
+    case ControlKind::Edit:
+        return new QLineEdit(text);
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+        auto* button = new QPushButton(text);
+        button->setAutoDefault(true);
+        button->setDefault(control.kind == ControlKind::DefPushButton);
+        return button;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(text);
+    case ControlKind::ComboBox:
+        return new QComboBox;
+    case ControlKind::ListView:
+        return new QTreeView;
+    case ControlKind::GroupBox:
+        return new QGroupBox(text);
+    case ControlKind::ListBox:
+        return new QListWidget;
+    }
+    return new QWidget;
+}
+
+void TemplateDialog::AddInitData(const DialogTemplate& t)
+{
+    for (const DialogInitItem& item : t.initData) {
+        auto* combo = qobject_cast<QComboBox*>(GetDlgItem(item.controlId));
+        if (!combo || item.message != CB_ADDSTRING_INIT)
+            continue;
+        // A sorted combo box puts each added string at its place, case ignored.
+        const QString text = QString::fromUtf8(item.text);
+        int index = 0;
+        while (index < combo->count() && QString::compare(combo->itemText(index), text, Qt::CaseInsensitive) <= 0)
+            ++index;
+        combo->insertItem(index, text);
+    }
+}
+
+}  // namespace pelkin

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+#include "app/Resources.h"
+
+namespace pelkin {
+
+class DataExchange;
+
+// A dialog built from one of the program's dialog templates: the controls are
+// created in template (and tab) order at their template rectangles, converted
+// from dialog units to pixels by the dialog font, and looked up by identifier.
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TemplateDialog(unsigned templateId, QWidget* parent = nullptr);
+    ~TemplateDialog() override;
+
+    // Builds the window (once) and runs the modal loop until the dialog closes.
+    // Returns the dialog's result, or -1 at once when its template does not exist.
+    int DoModal();
+
+    // Builds the controls from the template and runs OnInitDialog, once; later
+    // calls do nothing. False when the template does not exist.
+    bool Create();
+
+    // The control with that identifier, or null.
+    QWidget* GetDlgItem(int controlId) const;
+
+    // Moves all values between the controls and the members (DoDataExchange).
+    bool UpdateData(bool saveAndValidate = true);
+
+    unsigned TemplateId() const { return m_nTemplateId; }
+    bool IsCreated() const { return m_bCreated; }
+
+    // Dialog units to pixels by the dialog font, as the templates are laid out.
+    QRect MapDialogRect(int x, int y, int cx, int cy) const;
+
+protected:
+    // Runs once the controls exist; the base performs the first exchange into the controls.
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(DataExchange& dx);
+
+    // Lets a dialog supply its own widget for a template control (a member
+    // object such as the result list); null makes the standard widget.
+    virtual QWidget* CreateControl(const ControlTemplate& control);
+
+private:
+    void BuildFromTemplate(const DialogTemplate& dialogTemplate);
+    QWidget* MakeStandardControl(const ControlTemplate& control);
+    void AddInitData(const DialogTemplate& dialogTemplate);
+
+    const unsigned m_nTemplateId;
+    bool m_bCreated = false;
+    int m_nBaseUnitX = 0;
+    int m_nBaseUnitY = 0;
+    QHash<int, QPointer<QWidget>> m_controls;
+};
+
+}  // namespace pelkin
