@@ -1,6 +1,7 @@
 #include "ui/TemplateDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTreeView>
 
 #include "ui/DataExchange.h"
@@ -57,7 +59,8 @@ bool TemplateDialog::Create()
         return false;
     BuildFromTemplate(*dialogTemplate);
     m_bCreated = true;
-    OnInitDialog();
+    if (OnInitDialog())
+        FocusFirstTabStop();
     return true;
 }
 
@@ -110,13 +113,17 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         if (!widget)
             widget = MakeStandardControl(control);
         widget->setParent(this);
-        widget->setGeometry(MapDialogRect(control.x, control.y, control.cx, control.cy));
+        widget->setGeometry(ControlRect(control, *widget));
+        // A default button registers with its dialog only once it is the dialog's child.
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && control.kind == ControlKind::DefPushButton)
+            button->setDefault(true);
         widget->setProperty("controlId", control.id);
         if (control.id != -1) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.id));
             m_controls.insert(control.id, widget);
         }
         widget->show();
+        SendPendingResize(*widget);
         if (widget->focusPolicy() != Qt::NoFocus) {
             if (previous)
                 setTabOrder(previous, widget);
@@ -130,6 +137,35 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         resize(client.size());
     else
         setFixedSize(client.size());
+}
+
+QRect TemplateDialog::ControlRect(const ControlTemplate& control, const QWidget& widget) const
+{
+    QRect rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
+    // A drop-down list's template height includes the list; the closed box keeps its own height.
+    if (control.kind == ControlKind::ComboBox)
+        rect.setHeight(widget.sizeHint().height());
+    return rect;
+}
+
+void TemplateDialog::SendPendingResize(QWidget& widget)
+{
+    // Lets a control lay out its inside (scroll areas, headers) at its template size
+    // before OnInitDialog works with it, as a control does that is created at its size.
+    if (!widget.testAttribute(Qt::WA_PendingResizeEvent))
+        return;
+    QResizeEvent resize(widget.size(), QSize());
+    QCoreApplication::sendEvent(&widget, &resize);
+}
+
+void TemplateDialog::FocusFirstTabStop()
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget* TemplateDialog::MakeStandardControl(const ControlTemplate& control)
@@ -154,7 +190,6 @@ QWidget* TemplateDialog::MakeStandardControl(const ControlTemplate& control)
     case ControlKind::DefPushButton: {
         auto* button = new QPushButton(text);
         button->setAutoDefault(true);
-        button->setDefault(control.kind == ControlKind::DefPushButton);
         return button;
     }
     case ControlKind::CheckBox:

@@ -42,6 +42,7 @@ public:
 
 protected:
     // Runs once the controls exist; the base performs the first exchange into the controls.
+    // True puts the focus on the first control with a tab stop.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx);
 
@@ -52,6 +53,9 @@ protected:
 private:
     void BuildFromTemplate(const DialogTemplate& dialogTemplate);
     QWidget* MakeStandardControl(const ControlTemplate& control);
+    QRect ControlRect(const ControlTemplate& control, const QWidget& widget) const;
+    static void SendPendingResize(QWidget& widget);
+    void FocusFirstTabStop();
     void AddInitData(const DialogTemplate& dialogTemplate);
 
     const unsigned m_nTemplateId;
