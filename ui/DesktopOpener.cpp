@@ -9,7 +9,7 @@ QUrl LocalFileUrl(std::string_view pathBytes)
 {
     const QByteArray bytes(pathBytes.data(), static_cast<qsizetype>(pathBytes.size()));
     // Percent-encoding keeps the exact bytes; only '/' stays as it is.
-    const QByteArray encodedPath = QUrl::toPercentEncoding(bytes, "/");
+    const QByteArray encodedPath = bytes.toPercentEncoding("/");
     const QByteArray prefix = bytes.startsWith('/') ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");
     return QUrl::fromEncoded(prefix + encodedPath, QUrl::StrictMode);
 }
