@@ -119,19 +119,13 @@ bool RepaintsAfterArrangement(const QLabel& label)
 
 CAnchorDialog::CAnchorDialog(unsigned templateId, QWidget* parent) : TemplateDialog(templateId, parent)
 {
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    m_sizeGripBox = QSize(extent, extent);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
+    PrepareGrip();
 }
 
 CAnchorDialog::CAnchorDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     : TemplateDialog(dialogTemplate, parent)
 {
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    m_sizeGripBox = QSize(extent, extent);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
+    PrepareGrip();
 }
 
 CAnchorDialog::~CAnchorDialog()
@@ -353,6 +347,15 @@ bool CAnchorDialog::event(QEvent* event)
         break;
     }
     return TemplateDialog::event(event);
+}
+
+void CAnchorDialog::PrepareGrip()
+{
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    m_sizeGripBox = QSize(extent, extent);
+    // Pointer moves over the dialog and its controls steer the grip's cursor.
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
 }
 
 void CAnchorDialog::ApplyMinMaxInfo()

@@ -103,6 +103,8 @@ protected:
     QRect m_rcGripBox;
 
 private:
+    // Reads the grip size once and watches the pointer for the grip.
+    void PrepareGrip();
     // Hands the limits to the window system (the stand-in for its size request).
     void ApplyMinMaxInfo();
     int SizeTypeForState() const;
