@@ -391,35 +391,61 @@ void AnchorDialogTest::gripBoxFollowsClientArea()
     QCOMPARE(dialog.GripBox(), QRect(517 - extent, 333 - extent, extent, extent));
 }
 
+namespace {
+
+// Places for the hit rule, around the grip square of a client area.
+enum class Spot { LastPixel, GripTopLeft, LeftOfGrip, AboveGrip, RightOfClient, BelowClient, FarInside };
+
+QPoint SpotPoint(Spot spot, QSize client, int extent)
+{
+    const int r = client.width();  // one past the last pixel
+    const int b = client.height();
+    switch (spot) {
+    case Spot::LastPixel:
+        return QPoint(r - 1, b - 1);
+    case Spot::GripTopLeft:
+        return QPoint(r - extent, b - extent);
+    case Spot::LeftOfGrip:
+        return QPoint(r - extent - 1, b - 1);
+    case Spot::AboveGrip:
+        return QPoint(r - 1, b - extent - 1);
+    case Spot::RightOfClient:
+        return QPoint(r, b - 1);
+    case Spot::BelowClient:
+        return QPoint(r - 1, b);
+    case Spot::FarInside:
+        return QPoint(r / 4, b / 4);
+    }
+    return QPoint();
+}
+
+}  // namespace
+
 void AnchorDialogTest::hitTest_data()
 {
-    QTest::addColumn<int>("dx");  // from the client area's right edge (one past the last pixel)
-    QTest::addColumn<int>("dy");
+    QTest::addColumn<Spot>("spot");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("last pixel") << -1 << -1 << HTBOTTOMRIGHT;
-    QTest::newRow("grip's top-left pixel") << -16 << -16 << HTBOTTOMRIGHT;
-    QTest::newRow("left of the grip") << -17 << -1 << HTCLIENT;
-    QTest::newRow("above the grip") << -1 << -17 << HTCLIENT;
-    QTest::newRow("right of the client area") << 0 << -1 << HTNOWHERE;
-    QTest::newRow("below the client area") << -1 << 0 << HTNOWHERE;
-    QTest::newRow("far inside") << -300 << -200 << HTCLIENT;
+    QTest::newRow("last pixel") << Spot::LastPixel << HTBOTTOMRIGHT;
+    QTest::newRow("grip's top-left pixel") << Spot::GripTopLeft << HTBOTTOMRIGHT;
+    QTest::newRow("left of the grip") << Spot::LeftOfGrip << HTCLIENT;
+    QTest::newRow("above the grip") << Spot::AboveGrip << HTCLIENT;
+    QTest::newRow("right of the client area") << Spot::RightOfClient << HTNOWHERE;
+    QTest::newRow("below the client area") << Spot::BelowClient << HTNOWHERE;
+    QTest::newRow("far inside") << Spot::FarInside << HTCLIENT;
 }
 
 void AnchorDialogTest::hitTest()
 {
-    QFETCH(int, dx);
-    QFETCH(int, dy);
+    QFETCH(Spot, spot);
     QFETCH(int, expected);
 
     TestDialog dialog;
     QVERIFY(dialog.Create());
     ShowAndWait(dialog);
     dialog.resize(480, 360);
-    const int extent = dialog.GripSize().width();
-    // The table is written for a grip of 16; scale the grip rows to the style's size.
-    const auto scaled = [extent](int d) { return d == -16 ? -extent : d == -17 ? -extent - 1 : d; };
-    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 480 + scaled(dx), 360 + scaled(dy))), expected);
+    const QPoint p = SpotPoint(spot, dialog.size(), dialog.GripSize().width());
+    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, p.x(), p.y())), expected);
 }
 
 void AnchorDialogTest::hitTestIgnoresNegativeClientCoordinates()
