@@ -121,7 +121,7 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         if (!widget)
             widget = MakeStandardControl(control);
         widget->setParent(this);
-        widget->setGeometry(ControlRect(control, *widget));
+        widget->setGeometry(PlacedControlRect(control, *widget));
         // A default button registers with its dialog only once it is the dialog's child.
         if (auto* button = qobject_cast<QPushButton*>(widget); button && control.kind == ControlKind::DefPushButton)
             button->setDefault(true);
@@ -147,7 +147,7 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         setFixedSize(client.size());
 }
 
-QRect TemplateDialog::ControlRect(const ControlTemplate& control, const QWidget& widget) const
+QRect TemplateDialog::PlacedControlRect(const ControlTemplate& control, const QWidget& widget) const
 {
     QRect rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
     // A drop-down list's template height includes the list; the closed box keeps its own height.

@@ -57,7 +57,7 @@ protected:
 private:
     void BuildFromTemplate(const DialogTemplate& dialogTemplate);
     QWidget* MakeStandardControl(const ControlTemplate& control);
-    QRect ControlRect(const ControlTemplate& control, const QWidget& widget) const;
+    QRect PlacedControlRect(const ControlTemplate& control, const QWidget& widget) const;
     static void SendPendingResize(QWidget& widget);
     void FocusFirstTabStop();
     void AddInitData(const DialogTemplate& dialogTemplate);
