@@ -1,5 +1,7 @@
 #include "ui/TemplateDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -153,6 +155,9 @@ QRect TemplateDialog::PlacedControlRect(const ControlTemplate& control, const QW
     // A drop-down list's template height includes the list; the closed box keeps its own height.
     if (control.kind == ControlKind::ComboBox)
         rect.setHeight(widget.sizeHint().height());
+    // A check box shows its whole text even where the desktop's font runs wider than the template's.
+    if (control.kind == ControlKind::CheckBox)
+        rect.setWidth(std::max(rect.width(), widget.sizeHint().width()));
     return rect;
 }
 
