@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "app/ResourceIds.h"
+#include "app/Resources.h"
 #include "search/SearchRun.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
@@ -63,6 +64,8 @@ private slots:
     void cleanup();
 
     void startState();
+    void controlsStandAtTheirTemplatePlaces();
+    void tabFollowsTheTemplateOrder();
     void enterInAControlRunsTheSearch_data();
     void enterInAControlRunsTheSearch();
     void enterOnBrowseDoesNotSearch();
@@ -220,6 +223,35 @@ void SearchDlgTest::startState()
     QCOMPARE(menu.last().id, IDM_ABOUT);
     QCOMPARE(menu.last().text, QStringLiteral("&About"));
     QVERIFY(!m_dlg->windowIcon().isNull());
+}
+
+void SearchDlgTest::controlsStandAtTheirTemplatePlaces()
+{
+    const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
+    QCOMPARE(m_dlg->size(), m_dlg->MapDialogRect(0, 0, t->cx, t->cy).size());
+    for (const ControlTemplate& c : t->controls) {
+        if (c.id == IDC_STATIC)
+            continue;
+        const QRect placed = m_dlg->GetDlgItem(c.id)->geometry();
+        const QRect mapped = m_dlg->MapDialogRect(c.x, c.y, c.cx, c.cy);
+        QCOMPARE(placed.topLeft(), mapped.topLeft());
+        if (c.kind != ControlKind::CheckBox)  // a check box may run wider, to show its whole text
+            QCOMPARE(placed.width(), mapped.width());
+        if (c.kind != ControlKind::ComboBox)  // the closed box, without its drop-down list
+            QCOMPARE(placed.height(), mapped.height());
+    }
+}
+
+void SearchDlgTest::tabFollowsTheTemplateOrder()
+{
+    QList<int> visited;
+    for (int i = 0; i < 8; ++i) {
+        visited << QApplication::focusWidget()->property("controlId").toInt();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QList<int>{IDC_FIND_WHAT, IDC_FIND, IDC_FILE_TYPES, IDC_FOLDER, IDC_BROWSE, IDC_RESULTS,
+                                  IDC_MATCH_CASE, IDC_WHOLE_WORD}));
+    QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(IDC_FIND_WHAT));
 }
 
 void SearchDlgTest::enterInAControlRunsTheSearch_data()
