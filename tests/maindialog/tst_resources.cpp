@@ -25,6 +25,8 @@ private slots:
     void iconHasTwoSixteenColourImages();
     void smallIconIsOnDarkCyanBigIconIsTransparent();
     void cursorIsMonochromeWithMask();
+    void themeIconsMatchTheIcon_data();
+    void themeIconsMatchTheIcon();
     void versionStringsInStoredOrder();
 };
 
@@ -149,6 +151,25 @@ void ResourcesTest::cursorIsMonochromeWithMask()
     }
     QVERIFY(handShown);
     QVERIFY(!LoadResourceCursor(4711));
+}
+
+void ResourcesTest::themeIconsMatchTheIcon_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("16") << 16;
+    QTest::newRow("32") << 32;
+}
+
+void ResourcesTest::themeIconsMatchTheIcon()
+{
+    QFETCH(int, size);
+    const QImage theme(QStringLiteral(PELKIN_IMAGES_DIR "/pelkin-%1.png").arg(size));
+    QCOMPARE(theme.size(), QSize(size, size));
+    const QImage icon = LoadResourceIcon(IDI_MAIN).pixmap(QSize(size, size)).toImage();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            QCOMPARE(theme.pixelColor(x, y).alpha() == 0 ? QColor(Qt::transparent) : theme.pixelColor(x, y),
+                     icon.pixelColor(x, y).alpha() == 0 ? QColor(Qt::transparent) : icon.pixelColor(x, y));
 }
 
 void ResourcesTest::versionStringsInStoredOrder()
