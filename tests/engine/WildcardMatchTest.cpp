@@ -13,6 +13,11 @@ struct WildcardCase {
     bool matches;
 };
 
+void PrintTo(const WildcardCase& c, std::ostream* out)
+{
+    *out << "\"" << c.pattern << "\" on \"" << c.text << "\"";
+}
+
 class WildcardMatchTest : public ::testing::TestWithParam<WildcardCase> {};
 
 TEST_P(WildcardMatchTest, MatchesWholeTextByBytes)
