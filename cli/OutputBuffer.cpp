@@ -8,7 +8,7 @@
 namespace pelkin {
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
-    : m_fd(fd), m_pData(std::make_unique<char[]>(capacity)), m_nCapacity(capacity)
+    : m_fd(fd), m_pData(std::make_unique_for_overwrite<char[]>(capacity)), m_nCapacity(capacity)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "search/CaseFold.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "search/CaseFoldTable.h"
 #include "search/Utf8.h"
@@ -26,31 +27,35 @@ char32_t SimpleLowerCase(char32_t codePoint)
 
 void FoldCase(std::string_view text, std::string& folded)
 {
-    folded.clear();
-    // A lower-case form is at most 3 bytes for a 2-byte character, so 3/2 of the input suffices.
-    folded.reserve(text.size() + text.size() / 2 + 1);
+    // No lower-case form is longer than one and a half times its character (checked
+    // when the table is generated), so this size always suffices.
+    folded.resize(text.size() + text.size() / 2 + 4);
+    char* out = folded.data();
     std::size_t pos = 0;
     while (pos < text.size()) {
         const unsigned char byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
-            folded += (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 32) : static_cast<char>(byte);
+            *out++ = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 32) : static_cast<char>(byte);
             ++pos;
             continue;
         }
         char32_t codePoint = 0;
         const std::size_t length = DecodeUtf8(text, pos, codePoint);
         if (length == 0) {
-            folded += static_cast<char>(byte);
+            *out++ = static_cast<char>(byte);
             ++pos;
             continue;
         }
         const char32_t lower = SimpleLowerCase(codePoint);
-        if (lower == codePoint)
-            folded.append(text.substr(pos, length));
-        else
-            AppendUtf8(folded, lower);
+        if (lower == codePoint) {
+            std::memcpy(out, text.data() + pos, length);
+            out += length;
+        } else {
+            out = EncodeUtf8(lower, out);
+        }
         pos += length;
     }
+    folded.resize(static_cast<std::size_t>(out - folded.data()));
 }
 
 }  // namespace pelkin

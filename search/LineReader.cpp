@@ -35,7 +35,7 @@ bool CLineReader::Open(const char* path)
     if (!m_file.Open(path))
         return false;
     if (!m_pBuffer)
-        m_pBuffer = std::make_unique<char[]>(kBufferSize);
+        m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     m_bAtEnd = false;
     return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace pelkin {
@@ -16,7 +15,8 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoi
 // sequence. Every position of an invalid byte is a start. Requires pos <= text.size().
 bool IsCharacterStart(std::string_view text, std::size_t pos);
 
-// Appends the UTF-8 encoding of a code point (at most U+10FFFF, no surrogate).
-void AppendUtf8(std::string& out, char32_t codePoint);
+// Writes the UTF-8 encoding of a code point (at most U+10FFFF, no surrogate) at `out`
+// and returns the position after it (at most 4 bytes further).
+char* EncodeUtf8(char32_t codePoint, char* out);
 
 }  // namespace pelkin

@@ -19,6 +19,9 @@ def read_mapping(path):
                 continue
             code, lower = int(fields[0], 16), int(fields[13], 16)
             if code != lower:
+                # The folding code relies on no character growing by more than half its length.
+                grown = len(chr(lower).encode("utf-8")) * 2
+                assert grown <= len(chr(code).encode("utf-8")) * 3, "U+%04X grows too much" % code
                 pairs.append((code, lower))
     return sorted(pairs)
 

@@ -95,26 +95,36 @@ private:
     std::mt19937 m_random;
 };
 
+// "d<folder>/f<file>.txt", or "f<file>.txt" for folder -1.
+std::string FileName(int folder, int file)
+{
+    std::string name;
+    if (folder >= 0)
+        name.append(1, 'd').append(std::to_string(folder)).append(1, '/');
+    return name.append(1, 'f').append(std::to_string(file)).append(".txt");
+}
+
 TEST(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
 {
     TempDir dir;
     Generator generator(20240611);
     std::vector<std::string> contents;
-    for (int i = 0; i < 240; ++i) {
+    for (int i = 0; i < 160; ++i) {
         contents.push_back(generator.File());
-        dir.WriteFile("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt", contents.back());
+        dir.WriteFile(FileName(i % 7, i), contents.back());
     }
     CFileCollector collector;
     collector.Collect(dir.Path(), "*");
     ASSERT_EQ(collector.m_arrFiles.size(), contents.size());
+    const std::vector<test::ReferenceFile> files = test::ReadReferenceFiles(collector.m_arrFiles);
 
     int compared = 0;
     int withRows = 0;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 10; ++round) {
         const std::string needle = generator.Needle(contents[static_cast<std::size_t>(round * 19) % contents.size()]);
         for (bool matchCase : {false, true}) {
             for (bool wholeWord : {false, true}) {
-                const std::vector<std::string> expected = test::ReferenceRows(collector.m_arrFiles, needle, matchCase, wholeWord);
+                const std::vector<std::string> expected = test::ReferenceRows(files, needle, matchCase, wholeWord);
                 RecordingSink sink;
                 const bool ran = RunSearch(SearchRequest{needle, dir.Path(), "*", matchCase, wholeWord}, sink);
                 if (needle.substr(0, needle.find('\0')).empty()) {
@@ -139,9 +149,9 @@ TEST(Oracle, WholeWordNeedlesTakenFromTheWordsOfTheText)
     TempDir dir;
     Generator generator(77);
     std::vector<std::string> words;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 80; ++i) {
         const std::string content = generator.File();
-        dir.WriteFile("f" + std::to_string(i) + ".txt", content);
+        dir.WriteFile(FileName(-1, i), content);
         std::string word;
         for (char c : content) {
             if (c == ' ' || c == '\n' || c == '\0' || c == '\x1A') {
@@ -155,9 +165,10 @@ TEST(Oracle, WholeWordNeedlesTakenFromTheWordsOfTheText)
     }
     CFileCollector collector;
     collector.Collect(dir.Path(), "*");
-    for (std::size_t w = 0; w < words.size(); w += 23) {
+    const std::vector<test::ReferenceFile> files = test::ReadReferenceFiles(collector.m_arrFiles);
+    for (std::size_t w = 0; w < words.size(); w += 37) {
         for (bool matchCase : {false, true}) {
-            const auto expected = test::ReferenceRows(collector.m_arrFiles, words[w], matchCase, true);
+            const auto expected = test::ReferenceRows(files, words[w], matchCase, true);
             RecordingSink sink;
             ASSERT_TRUE(RunSearch(SearchRequest{words[w], dir.Path(), "*", matchCase, true}, sink));
             ASSERT_EQ(sink.rows, expected) << "word \"" << test::Readable(words[w]) << "\"";

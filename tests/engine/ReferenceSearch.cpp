@@ -77,9 +77,8 @@ std::vector<Character> Characters(std::string_view text)
     return out;
 }
 
-std::string Encode(char32_t c)
+void Encode(char32_t c, std::string& out)
 {
-    std::string out;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -95,7 +94,6 @@ std::string Encode(char32_t c)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return out;
 }
 
 std::string UpToNul(std::string_view text)
@@ -108,8 +106,12 @@ std::string UpToNul(std::string_view text)
 std::string ReferenceFold(std::string_view text)
 {
     std::string out;
-    for (const Character& c : Characters(text))
-        out += c.valid ? Encode(SimpleLowerCase(c.value)) : std::string(1, text[c.start]);
+    for (const Character& c : Characters(text)) {
+        if (c.valid)
+            Encode(SimpleLowerCase(c.value), out);
+        else
+            out += text[c.start];
+    }
     return out;
 }
 
@@ -129,7 +131,7 @@ bool ReferenceContainsWord(std::string_view line, std::string_view findText, boo
     std::string text = UpToNul(line);
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
-    const std::string needle = UpToNul(findText);
+    const std::string needle = matchCase ? UpToNul(findText) : ReferenceFold(UpToNul(findText));
     std::vector<std::string> tokens(1);
     for (char c : text) {
         if (c == ' ')
@@ -138,33 +140,53 @@ bool ReferenceContainsWord(std::string_view line, std::string_view findText, boo
             tokens.back() += c;
     }
     for (const std::string& token : tokens) {
-        if (matchCase ? token == needle : ReferenceFold(token) == ReferenceFold(needle))
+        if ((matchCase ? token : ReferenceFold(token)) == needle)
             return true;
     }
     return false;
 }
 
-std::vector<std::string> ReferenceRows(const std::vector<std::string>& paths, std::string_view findText,
+std::vector<ReferenceFile> ReadReferenceFiles(const std::vector<std::string>& paths)
+{
+    std::vector<ReferenceFile> files;
+    for (const std::string& path : paths) {
+        ReferenceFile& file = files.emplace_back();
+        file.path = path;
+        std::ifstream in(path, std::ios::binary);
+        file.opened = static_cast<bool>(in);
+        if (!file.opened)
+            continue;
+        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& piece : CutPieces(TranslateText(raw), 2047))
+            file.lines.push_back(UpToNul(piece));
+    }
+    return files;
+}
+
+std::vector<std::string> ReferenceRows(const std::vector<ReferenceFile>& files, std::string_view findText,
                                        bool matchCase, bool wholeWord)
 {
     std::vector<std::string> rows;
-    for (const std::string& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            rows.push_back("Could not open file " + path);
+    for (const ReferenceFile& file : files) {
+        if (!file.opened) {
+            rows.push_back("Could not open file " + file.path);
             continue;
         }
-        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::vector<std::string> pieces = CutPieces(TranslateText(raw), 2047);
-        for (std::size_t n = 0; n < pieces.size(); ++n) {
-            const std::string line = UpToNul(pieces[n]);
+        for (std::size_t n = 0; n < file.lines.size(); ++n) {
+            const std::string& line = file.lines[n];
             const bool match = wholeWord ? ReferenceContainsWord(line, findText, matchCase)
                                          : ReferenceContainsText(line, findText, matchCase);
             if (match)
-                rows.push_back(path + "\x01" + std::to_string(n + 1) + "\x01" + line);
+                rows.push_back(file.path + "\x01" + std::to_string(n + 1) + "\x01" + line);
         }
     }
     return rows;
+}
+
+std::vector<std::string> ReferenceRows(const std::vector<std::string>& paths, std::string_view findText,
+                                       bool matchCase, bool wholeWord)
+{
+    return ReferenceRows(ReadReferenceFiles(paths), findText, matchCase, wholeWord);
 }
 
 }  // namespace pelkin::test

@@ -21,7 +21,19 @@ std::string ReferenceFold(std::string_view text);
 bool ReferenceContainsText(std::string_view line, std::string_view findText, bool matchCase);
 bool ReferenceContainsWord(std::string_view line, std::string_view findText, bool matchCase);
 
-// The rows a search over these files must give, in order (files read from disk).
+// One file as the rules read it: its lines (pieces up to their first NUL), or not opened.
+struct ReferenceFile {
+    std::string path;
+    bool opened = false;
+    std::vector<std::string> lines;
+};
+
+// Reads the files from disk.
+std::vector<ReferenceFile> ReadReferenceFiles(const std::vector<std::string>& paths);
+
+// The rows a search over these files must give, in order.
+std::vector<std::string> ReferenceRows(const std::vector<ReferenceFile>& files, std::string_view findText,
+                                       bool matchCase, bool wholeWord);
 std::vector<std::string> ReferenceRows(const std::vector<std::string>& paths, std::string_view findText,
                                        bool matchCase, bool wholeWord);
 

@@ -27,10 +27,14 @@ std::string Search(const TempDir& dir, const SearchRequest& request)
 {
     RecordingSink sink;
     EXPECT_TRUE(RunSearch(request, sink));
-    std::string text = sink.Text();
-    for (std::size_t at = text.find(dir.Path()); at != std::string::npos; at = text.find(dir.Path()))
-        text.replace(at, dir.Path().size(), "~");
-    return text;
+    const std::string text = sink.Text();
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(dir.Path()); at != std::string::npos; at = text.find(dir.Path(), from)) {
+        shown.append(text, from, at - from).append(1, '~');
+        from = at + dir.Path().size();
+    }
+    return shown.append(text, from, std::string::npos);
 }
 
 TEST(SearchRun, AnEmptyInputDoesNothing)
