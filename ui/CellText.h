@@ -8,7 +8,7 @@ namespace pelkin {
 // How the bytes of a cell or heading appear on one line of the list.
 class CellText {
 public:
-    // The bytes decoded as UTF-8 (each invalid sequence becomes U+FFFD), without
+    // The bytes decoded as UTF-8 (each byte that is not part of a valid sequence becomes U+FFFD), without
     // one trailing line feed; a tab shows as TAB_WIDTH spaces, other C0 controls
     // and DEL as their control pictures (U+2400...), C1 controls and the Unicode
     // line and paragraph separators as U+FFFD. The result never breaks a line.
