@@ -30,7 +30,6 @@ CResultList::CResultList(int itemMenuId, int backgroundMenuId, QWidget* parent)
     m_pModel = new ResultModel(this);
     setModel(m_pModel);
     setItemDelegate(new ResultCellDelegate(*this));
-    connect(m_pModel, &ResultModel::rowsRearranged, this, [this] { m_meter.Invalidate(); });
     SetUpView();
 }
 
@@ -91,20 +90,30 @@ void CResultList::SetColumns(std::string_view headings)
     for (std::string_view field : RowStore::SplitFields(headings))
         fields.emplace_back(field);
     m_pModel->SetHeadings(std::move(fields));
+    m_meter.Reset(GetColumnCount(), GetItemCount() == 0);
     for (int column = 0; column < GetColumnCount(); ++column)
         setColumnWidth(column, 0);
 }
 
-int CResultList::AddRow(const char* rowText, [[maybe_unused]] int imageIndex, int rowIndex)
+int CResultList::AddRow(const char* rowText, int imageIndex, int rowIndex)
 {
     if (rowText == nullptr)
         return -1;
-    return m_pModel->AddRow(rowText, rowIndex);
+    return AddRow(std::string_view(rowText), imageIndex, rowIndex);
+}
+
+int CResultList::AddRow(std::string_view rowText, [[maybe_unused]] int imageIndex, int rowIndex)
+{
+    const int index = m_pModel->AddRow(rowText, rowIndex);
+    if (index >= 0)
+        m_meter.NoteRow(m_pModel->Store().Row(static_cast<std::size_t>(index)), static_cast<std::size_t>(index),
+                        index + 1 != GetItemCount());
+    return index;
 }
 
 void CResultList::AddRow(std::string_view rowText)
 {
-    m_pModel->AddRow(rowText, -1);
+    AddRow(rowText, -1, -1);
 }
 
 void CResultList::AutoSizeColumns(int column)
@@ -147,13 +156,14 @@ int CResultList::SpaceLeftForLastColumn() const
 
 int CResultList::sizeHintForColumn(int column) const
 {
-    const int widest = m_meter.WidestCell(m_pModel->Store(), GetColumnCount(), column);
+    const int widest = m_meter.WidestCell(m_pModel->Store(), column);
     return widest < 0 ? 0 : widest + 2 * ResultCellDelegate::TEXT_MARGIN;
 }
 
 void CResultList::DeleteAllItems()
 {
     m_pModel->Clear();
+    m_meter.Reset(GetColumnCount(), true);
 }
 
 int CResultList::GetItemCount() const

@@ -43,6 +43,7 @@ public:
     // list has no images: the image index is accepted and not shown. Returns the
     // new row's index, or -1 (nothing added) for a null or empty text.
     int AddRow(const char* rowText, int imageIndex = -1, int rowIndex = -1);
+    int AddRow(std::string_view rowText, int imageIndex, int rowIndex);
     // The search run's way in: appends the row.
     void AddRow(std::string_view rowText) override;
 

@@ -21,7 +21,6 @@ void ResultModel::SetHeadings(std::vector<std::string> headings)
     m_headings = std::move(headings);
     m_nAnnounced = m_store.Size();
     endResetModel();
-    emit rowsRearranged();
 }
 
 std::string_view ResultModel::Heading(int column) const
@@ -48,7 +47,6 @@ int ResultModel::AddRow(std::string_view rowText, int rowIndex)
     const bool stored = m_store.Insert(static_cast<std::size_t>(rowIndex), rowText);
     m_nAnnounced = m_store.Size();
     endInsertRows();
-    emit rowsRearranged();
     return stored ? rowIndex : -1;
 }
 
@@ -58,7 +56,6 @@ void ResultModel::Clear()
     m_store.Clear();
     m_nAnnounced = 0;
     endResetModel();
-    emit rowsRearranged();
 }
 
 void ResultModel::AnnouncePending()

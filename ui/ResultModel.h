@@ -55,11 +55,6 @@ public:
     // Role under which data() gives a cell's original bytes as a QByteArray.
     static constexpr int BytesRole = Qt::UserRole + 1;
 
-signals:
-    // Rows were stored somewhere other than at the end, or removed, or the
-    // columns changed: measurements of earlier rows no longer hold.
-    void rowsRearranged();
-
 private:
     RowStore m_store;
     std::vector<std::string> m_headings;

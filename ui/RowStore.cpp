@@ -27,6 +27,13 @@ bool RowStore::Insert(std::size_t index, std::string_view rowText)
 void RowStore::Clear()
 {
     std::deque<RowRecord>().swap(m_rows);
+    std::size_t kept = m_spareBlocks.size() * BLOCK_SIZE;
+    for (Block& block : m_blocks) {
+        if (block.size == BLOCK_SIZE && kept + BLOCK_SIZE <= KEPT_BYTES) {
+            m_spareBlocks.push_back(std::move(block));
+            kept += BLOCK_SIZE;
+        }
+    }
     m_blocks.clear();
     m_blocks.shrink_to_fit();
     m_nBlockBytes = 0;
@@ -62,10 +69,15 @@ const char* RowStore::Store(std::string_view bytes)
 
 char* RowStore::NewBlock(std::size_t size)
 {
-    // Not value-initialised: the bytes are written before they are read.
-    m_blocks.emplace_back(new char[size == 0 ? 1 : size]);
     m_nBlockBytes += size;
-    return m_blocks.back().get();
+    if (size == BLOCK_SIZE && !m_spareBlocks.empty()) {
+        m_blocks.push_back(std::move(m_spareBlocks.back()));
+        m_spareBlocks.pop_back();
+    } else {
+        // Not value-initialised: the bytes are written before they are read.
+        m_blocks.push_back({std::unique_ptr<char[]>(new char[size == 0 ? 1 : size]), size});
+    }
+    return m_blocks.back().bytes.get();
 }
 
 std::vector<std::string_view> RowStore::SplitFields(std::string_view text)

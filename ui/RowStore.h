@@ -39,7 +39,8 @@ public:
         return FieldAt(Row(index), field);
     }
 
-    // Removes every row and gives the blocks back.
+    // Removes every row. Full-size blocks are kept (up to KEPT_BYTES) for the rows
+    // that come next, as the heap would keep small allocations.
     void Clear();
 
     // Bytes taken by the blocks and the records, for measurements.
@@ -62,9 +63,16 @@ private:
 
     static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 20;
     static constexpr std::size_t OWN_BLOCK_LIMIT = BLOCK_SIZE / 16;
+    static constexpr std::size_t KEPT_BYTES = std::size_t{256} << 20;
 
     std::deque<RowRecord> m_rows;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+
+    std::vector<Block> m_blocks;
+    std::vector<Block> m_spareBlocks;  // full-size, from before the last Clear()
     std::size_t m_nBlockBytes = 0;
     char* m_pFree = nullptr;    // next free byte in the current block
     std::size_t m_nFreeLeft = 0;  // bytes left in the current block

@@ -452,6 +452,24 @@ private slots:
             QCOMPARE(list->sizeHintForColumn(c), widest[std::size_t(c)] + 2 * ResultCellDelegate::TEXT_MARGIN);
     }
 
+    void autoSizeAfterColumnsOrFontChange()
+    {
+        auto list = MakeList();
+        list->show();
+        list->SetColumns("One");
+        list->AddRow("p\001a fairly long second field\001x");
+        list->SetColumns(IDS_RESULT_COLUMNS);  // rows kept: their second fields now show
+        list->AutoSizeColumns(1);
+        QCOMPARE(list->GetColumnWidth(1), TextWidth(*list, "a fairly long second field") + 2 * ResultCellDelegate::TEXT_MARGIN);
+        QFont bigger = list->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 2);
+        list->setFont(bigger);
+        QVERIFY(!list->font().kerning());
+        list->AutoSizeColumns(1);
+        QCOMPARE(list->GetColumnWidth(1), TextWidth(*list, "a fairly long second field") + 2 * ResultCellDelegate::TEXT_MARGIN);
+        QCOMPARE(list->verticalHeader()->defaultSectionSize(), list->RowHeight());
+    }
+
     void deleteKeyNotifiesOncePerKeyDown()
     {
         auto list = MakeList(2);
