@@ -26,4 +26,12 @@ std::string LoadResourceString(unsigned id)
     }
 }
 
+const MenuTemplate* FindMenuTemplate(unsigned id)
+{
+    switch (id) {
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace pelkin

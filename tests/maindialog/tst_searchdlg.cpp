@@ -182,6 +182,7 @@ QList<int> SearchDlgTest::ColumnWidths() const
 
 void SearchDlgTest::DoubleClickRow(int row)
 {
+    m_list->FlushPendingRows();
     const QRect cell = m_list->visualRect(m_list->model()->index(row, 0));
     QVERIFY(cell.isValid());
     QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -208,7 +209,7 @@ void SearchDlgTest::startState()
     QCOMPARE(m_list->GetColumnHeading(1), std::string("Line Number"));
     QCOMPARE(m_list->GetColumnHeading(2), std::string("Line"));
     QCOMPARE(m_list->GetItemCount(), 0);
-    const QFontMetrics metrics(m_list->header()->font());
+    const QFontMetrics metrics(m_list->horizontalHeader()->font());
     for (int column = 0; column < 2; ++column) {
         const int heading = metrics.horizontalAdvance(QString::fromStdString(m_list->GetColumnHeading(column)));
         QVERIFY2(m_list->GetColumnWidth(column) >= heading, "at least the heading");
@@ -380,6 +381,7 @@ void SearchDlgTest::doubleClickBelowLastRowDoesNothing()
 {
     TypeInputs("needle", m_dir->path());
     QTest::mouseClick(Item<QPushButton>(IDC_FIND), Qt::LeftButton);
+    m_list->FlushPendingRows();
     const int last = m_list->GetItemCount() - 1;
     const QRect lastCell = m_list->visualRect(m_list->model()->index(last, 0));
     const QPoint below(lastCell.center().x(), lastCell.bottom() + lastCell.height() / 2 + 2);
@@ -391,7 +393,7 @@ void SearchDlgTest::doubleClickBelowLastRowDoesNothing()
 
 void SearchDlgTest::doubleClickOnOpenFailureRowHandsItsWholeText()
 {
-    const QString fifo = m_dir->filePath("pipe");
+    const QString fifo = m_dir->filePath("pipe.txt");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     TypeInputs("needle", m_dir->path());
     QTest::mouseClick(Item<QPushButton>(IDC_FIND), Qt::LeftButton);
@@ -433,6 +435,7 @@ void SearchDlgTest::cellsAreDrawnOnBlack()
 {
     TypeInputs("needle", m_dir->path());
     QTest::mouseClick(Item<QPushButton>(IDC_FIND), Qt::LeftButton);
+    m_list->FlushPendingRows();
     m_list->clearSelection();
     const QImage shot = m_list->viewport()->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
