@@ -13,15 +13,17 @@ if [[ ! -x $build/app/pelkin ]]; then
 fi
 
 work=$(mktemp -d)
+sample=""
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    rm -rf "$work" "$sample"
 }
 trap cleanup EXIT
 
-# The sample folder the window searches.
-sample=$work/sample
+# The sample folder the window searches, at a short fixed path for a readable picture.
+sample=/tmp/pelkin-sample
+rm -rf "$sample"
 mkdir -p "$sample/src" "$sample/include" "$sample/notes"
 cat > "$sample/src/main.cpp" <<'TEXT'
 #include "config.h"
