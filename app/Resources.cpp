@@ -1,12 +1,14 @@
 #include "app/Resources.h"
 
 #include "app/ResourceIds.h"
+#include "app/SearchDialogTemplate.h"
 
 namespace pelkin {
 
 const DialogTemplate* FindDialogTemplate(unsigned id)
 {
     switch (id) {
+    case IDD_SEARCH_DIALOG: return &SearchDialogTemplate();
     default:
         return nullptr;
     }
