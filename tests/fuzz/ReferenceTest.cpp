@@ -71,7 +71,9 @@ TEST(ReferenceReadingTest, MatchesWholeWordsAsTokens)
     EXPECT_TRUE(ReferenceContainsWord("x foo y\n", "foo", true, fold));
     EXPECT_TRUE(ReferenceContainsWord("x  foo y\n", "foo", true, fold));
     EXPECT_FALSE(ReferenceContainsWord("x foo.y\n", "foo", true, fold));
-    EXPECT_FALSE(ReferenceContainsWord("x foo\n", "foo", true, fold));
+    EXPECT_FALSE(ReferenceContainsWord("x foo\n", "foo", true, fold, true));
+    EXPECT_TRUE(ReferenceContainsWord("x foo\n", "foo", true, fold, false));
+    EXPECT_FALSE(ReferenceContainsWord("x foo\n\n", "foo", true, fold, false));
     EXPECT_TRUE(ReferenceContainsWord("x foo", "foo", true, fold));
     EXPECT_TRUE(ReferenceContainsWord("x foo y\n", "FOO", false, fold));
     EXPECT_FALSE(ReferenceContainsWord("x foo y\n", "foo y", false, fold));

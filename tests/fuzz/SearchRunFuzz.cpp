@@ -1,6 +1,7 @@
-// RunSearch on random file contents against the plain reference reading.
-// Input: one flag byte (bit 0 match case, bit 1 whole word), one byte giving
-// the find text's length (1..16), the find text, then the file's bytes.
+// CLineReader and RunSearch on random file contents against the plain
+// reference reading. Input: one flag byte (bit 0 match case, bit 1 whole word,
+// bit 2 an odd reader buffer size), one byte giving the find text's length
+// (1..16) and the buffer size, the find text, then the file's bytes.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/LineReader.h"
 #include "search/SearchRun.h"
 #include "tests/fuzz/FuzzReport.h"
 #include "tests/fuzz/reference/ReferenceReading.h"
@@ -61,6 +63,30 @@ public:
     std::vector<std::string> m_arrRows;
 };
 
+// The pieces CLineReader gives, each as the search sees it (up to its first NUL)
+// and prefixed with its number.
+std::vector<std::string> ReaderPieces(const std::string& path, int bufferSize)
+{
+    std::vector<std::string> pieces;
+    pelkin::CLineReader reader;
+    if (!reader.Open(path.c_str()))
+        return {"cannot open"};
+    std::vector<char> buffer(static_cast<size_t>(bufferSize));
+    while (int number = reader.ReadLine(buffer.data(), bufferSize))
+        pieces.push_back(std::to_string(number) + ":" + std::string(buffer.data()));
+    return pieces;
+}
+
+std::vector<std::string> ReferencePieces(std::string_view content, int bufferSize)
+{
+    std::vector<std::string> pieces;
+    auto cut = pelkin::reference::CutPieces(pelkin::reference::TranslateTextMode(content),
+                                            static_cast<size_t>(bufferSize - 1));
+    for (size_t k = 0; k < cut.size(); ++k)
+        pieces.push_back(std::to_string(k + 1) + ":" + cut[k].substr(0, cut[k].find('\0')));
+    return pieces;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -79,6 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view content = input.substr(2 + findLength);
 
     scratch.Write(content);
+    int bufferSize = (data[0] & 4) != 0 ? 2 + data[1] * 9 : pelkin::LINE_BUFFER_SIZE;
+    std::vector<std::string> gotPieces = ReaderPieces(scratch.Path(), bufferSize);
+    std::vector<std::string> wantPieces = ReferencePieces(content, bufferSize);
+    if (gotPieces != wantPieces) {
+        pelkin::fuzz::ReportMismatch("pieces of size " + std::to_string(bufferSize) + " of \"" +
+                                         std::string(content) + "\"",
+                                     gotPieces, wantPieces);
+    }
+
     pelkin::SearchRequest request{findText, scratch.Folder(), "*", matchCase, wholeWord};
     CollectingSink sink;
     pelkin::RunSearch(request, sink);

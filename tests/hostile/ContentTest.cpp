@@ -88,8 +88,9 @@ TEST_F(ContentTest, HugeLineIsDeliveredInPiecesWithBoundedMemory)
 
     EXPECT_EQ(rows, expected);
     PrintFigures("huge line", figures);
-    if (!SanitizedBuild())
+    if (!SanitizedBuild()) {
         EXPECT_LT(figures.anonPeakKb - figures.anonBeforeKb, 64L * 1024) << "memory grows with the line";
+    }
 }
 
 TEST_F(ContentTest, SparseFileOfTwoGibibytesIsReadToItsEnd)
@@ -107,8 +108,9 @@ TEST_F(ContentTest, SparseFileOfTwoGibibytesIsReadToItsEnd)
     EXPECT_EQ(rows, (std::vector<std::string>{MatchRow(path, 1, head),
                                               MatchRow(path, static_cast<int>(holePieces + 2), tail)}));
     PrintFigures("sparse file", figures);
-    if (!SanitizedBuild())
+    if (!SanitizedBuild()) {
         EXPECT_LT(figures.anonPeakKb - figures.anonBeforeKb, 64L * 1024) << "memory grows with the file";
+    }
 }
 
 struct ContentCase {

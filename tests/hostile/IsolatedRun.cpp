@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -209,6 +210,7 @@ long StatusKilobytes(const char* field)
 
 bool ResetPeakResident()
 {
+    malloc_trim(0);  // memory freed before the fork must not hide growth
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
     clear.flush();

@@ -102,20 +102,27 @@ TEST_F(LinksTest, ChainsOfLinksReachTheirFolderAndTheirFile)
                                 Hit("c1.txt"), Hit("c2.txt"), Hit("c3.txt")}));
 }
 
+std::string Numbered(const char* prefix, int i)
+{
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
+
 // Folders that all link to each other: every path that repeats no folder is
 // walked, which is finite but grows like n!; the figures show how fast.
 TEST_F(LinksTest, FoldersAllLinkingToEachOtherEndWithEverySimplePathWalked)
 {
     constexpr int kFolders = 5;
     for (int i = 0; i < kFolders; ++i) {
-        std::string name = "n" + std::to_string(i);
+        std::string name = Numbered("n", i);
         MakeFolder(InRoot(name));
         WriteFile(InRoot(name + "/f.txt"), "needle\n");
     }
     for (int i = 0; i < kFolders; ++i) {
         for (int j = 0; j < kFolders; ++j) {
             if (i != j)
-                MakeLink("../n" + std::to_string(j), InRoot("n" + std::to_string(i) + "/to" + std::to_string(j)));
+                MakeLink("../" + Numbered("n", j), InRoot(Numbered("n", i) + "/" + Numbered("to", j)));
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,16 +23,25 @@ long long NowMs()
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const std::string& cwd, int outFd,
-                            int errFd)
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const ProgramOptions& options,
+                            int outFd, int errFd)
 {
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
-    dup2(outFd, 1);
+    if (!options.stdoutPath.empty()) {
+        int file = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, 1);
+    } else {
+        dup2(outFd, 1);
+    }
     dup2(errFd, 2);
     close_range(3, ~0U, 0);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
         _exit(126);
+    if (options.maxOpenFiles > 0) {
+        rlimit limit{static_cast<rlim_t>(options.maxOpenFiles), static_cast<rlim_t>(options.maxOpenFiles)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -73,8 +83,7 @@ bool Drain(int outFd, int errFd, long long deadline, ProgramResult& result)
 
 }  // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& argv, int timeLimitSeconds,
-                         const std::string& cwd)
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options)
 {
     ProgramResult result;
     int out[2];
@@ -83,10 +92,10 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, int timeLimitSeco
         return result;
     pid_t pid = fork();
     if (pid == 0)
-        ExecChild(argv, cwd, out[1], err[1]);
+        ExecChild(argv, options, out[1], err[1]);
     close(out[1]);
     close(err[1]);
-    int limit = timeLimitSeconds * (SanitizedBuild() ? 4 : 1);
+    int limit = options.timeLimitSeconds * (SanitizedBuild() ? 4 : 1);
     bool drained = Drain(out[0], err[0], NowMs() + limit * 1000LL, result);
     close(out[0]);
     close(err[0]);

@@ -14,10 +14,16 @@ struct ProgramResult {
     std::string err;     // everything written to standard error
 };
 
+// How the program runs.
+struct ProgramOptions {
+    int timeLimitSeconds = 30;  // killed after this (× 4 when sanitized)
+    std::string cwd;            // working folder; empty: the test's own
+    std::string stdoutPath;     // standard output to this file instead of a pipe
+    int maxOpenFiles = 0;       // RLIMIT_NOFILE; 0 keeps the limit
+};
+
 // Runs argv[0] with argv (no shell; the strings go to execve as they are),
-// with standard input from /dev/null and the working folder cwd (empty: the
-// test's own), and kills it after timeLimitSeconds (× 4 when sanitized).
-ProgramResult RunProgram(const std::vector<std::string>& argv, int timeLimitSeconds,
-                         const std::string& cwd = "");
+// with standard input from /dev/null.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
 }  // namespace pelkin::hostile

@@ -53,8 +53,9 @@ TEST_F(ScaleTest, TwoHundredThousandFilesAreWalkedInBoundedMemory)
                 "(+%ld kB, %.1f bytes per file beyond its path)\n",
                 files, pathBytes / 1024, before, after, growthKb,
                 (growthKb * 1024.0 - pathBytes) / static_cast<double>(files));
-    if (!SanitizedBuild())
+    if (!SanitizedBuild()) {
         EXPECT_LT(growthKb * 1024, 4 * pathBytes + (64L << 20)) << "memory grows beyond the paths";
+    }
 }
 
 }  // namespace

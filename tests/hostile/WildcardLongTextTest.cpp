@@ -1,5 +1,6 @@
 // Star-heavy patterns against long texts: the same answer as the oracle and
 // no blow-up (a hang would hit the child's time limit). Figures are printed.
+#include <gtest/gtest.h>
 #include <time.h>
 
 #include <cstdio>

@@ -9,8 +9,6 @@ namespace pelkin::reference {
 
 namespace {
 
-constexpr size_t kPieceLimit = 2047;
-
 // Length of the well-formed UTF-8 sequence at text[i], or 0 if there is none.
 size_t WellFormedLength(std::string_view text, size_t i)
 {
@@ -106,16 +104,16 @@ std::string TranslateTextMode(std::string_view raw)
     return out;
 }
 
-std::vector<std::string> CutPieces(std::string_view translated)
+std::vector<std::string> CutPieces(std::string_view translated, size_t limit)
 {
     std::vector<std::string> pieces;
     size_t pos = 0;
     while (pos < translated.size()) {
-        size_t lf = translated.find('\n', pos);
-        size_t end = lf == std::string_view::npos ? translated.size() : lf + 1;
-        end = std::min(end, pos + kPieceLimit);
-        pieces.emplace_back(translated.substr(pos, end - pos));
-        pos = end;
+        std::string_view window = translated.substr(pos, limit);
+        size_t lf = window.find('\n');
+        size_t length = lf == std::string_view::npos ? window.size() : lf + 1;
+        pieces.emplace_back(window.substr(0, length));
+        pos += length;
     }
     return pieces;
 }
@@ -168,8 +166,10 @@ bool ReferenceContainsText(std::string_view line, std::string_view findText, boo
 }
 
 bool ReferenceContainsWord(std::string_view line, std::string_view findText, bool matchCase,
-                           FoldCodePoint fold)
+                           FoldCodePoint fold, bool finalLineFeedInWord)
 {
+    if (!finalLineFeedInWord && !line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
     std::string foldedFind = matchCase ? std::string(findText) : FoldText(findText, fold);
     for (std::string_view token : SpaceTokens(line)) {
         if (matchCase ? token == findText : FoldText(token, fold) == foldedFind)
@@ -202,7 +202,8 @@ std::vector<std::string> ReferenceFileRows(const std::string& path, std::string_
         std::string_view line = pieces[k];
         line = line.substr(0, line.find('\0'));
         bool match = query.wholeWord
-                         ? ReferenceContainsWord(line, query.findText, query.matchCase, query.fold)
+                         ? ReferenceContainsWord(line, query.findText, query.matchCase, query.fold,
+                                                 query.finalLineFeedInWord)
                          : ReferenceContainsText(line, query.findText, query.matchCase, query.fold);
         if (match)
             rows.push_back(ReferenceMatchRow(path, static_cast<int>(k + 1), line));

@@ -21,8 +21,9 @@ char32_t LibcFoldCodePoint(char32_t c);
 std::string TranslateTextMode(std::string_view raw);
 
 // Cuts translated text into pieces: up to and including the next LF, at most
-// 2047 bytes, the rest at the end. Piece k (from 0) is line number k + 1.
-std::vector<std::string> CutPieces(std::string_view translated);
+// limit bytes (2047 in a search), the rest at the end. Piece k (from 0) is
+// line number k + 1.
+std::vector<std::string> CutPieces(std::string_view translated, size_t limit = 2047);
 
 // Start offsets of the characters of text: a well-formed UTF-8 sequence is
 // one character, every other byte a character of its own.
@@ -36,10 +37,12 @@ std::string FoldText(std::string_view text, FoldCodePoint fold);
 bool ReferenceContainsText(std::string_view line, std::string_view findText, bool matchCase,
                            FoldCodePoint fold);
 
-// Whole-word test: some space-separated token of line (line feed included in
-// the last one) equals findText, exactly or after folding both.
+// Whole-word test: some space-separated token of line equals findText, exactly
+// or after folding both. With finalLineFeedInWord the line feed ending the line
+// stays in the last token (so that word never matches); without it, as the
+// engine does, that one line feed is set aside first.
 bool ReferenceContainsWord(std::string_view line, std::string_view findText, bool matchCase,
-                           FoldCodePoint fold);
+                           FoldCodePoint fold, bool finalLineFeedInWord = false);
 
 // Inputs of the oracle for one file.
 struct ReferenceQuery {
@@ -47,6 +50,7 @@ struct ReferenceQuery {
     bool matchCase = false;
     bool wholeWord = false;
     FoldCodePoint fold = LibcFoldCodePoint;
+    bool finalLineFeedInWord = false;
 };
 
 // The rows that a search makes of one readable file at path holding raw.
