@@ -25,6 +25,16 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgram(argv, options);
     }
+    static ProgramOptions Options(int timeLimitSeconds, const std::string& cwd = "",
+                                  const std::string& stdoutPath = "", int maxOpenFiles = 0)
+    {
+        ProgramOptions options;
+        options.timeLimitSeconds = timeLimitSeconds;
+        options.cwd = cwd;
+        options.stdoutPath = stdoutPath;
+        options.maxOpenFiles = maxOpenFiles;
+        return options;
+    }
     bool Exists(const std::string& path)
     {
         struct stat st;
@@ -43,7 +53,7 @@ TEST_F(CliTest, HostileNamesArePrintedWithTheirExactBytes)
         expected.push_back(MatchRow(InRoot(name), 1, "needle\n"));
     }
 
-    ProgramResult result = Find({"needle", Root()}, {.cwd = m_scratch.Path()});
+    ProgramResult result = Find({"needle", Root()}, Options(30, m_scratch.Path()));
 
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -57,8 +67,8 @@ TEST_F(CliTest, OperandsThatLookLikeOptionsAreTakenAfterTheDoubleDash)
     MakeFolder(m_scratch / "-dir");
     WriteFile(m_scratch / "-dir/f.txt", "--help -rf $(touch pwned)\n");
 
-    ProgramResult byText = Find({"--", "-rf", "-dir"}, {.cwd = m_scratch.Path()});
-    ProgramResult byCommand = Find({"--", "$(touch pwned)", "-dir"}, {.cwd = m_scratch.Path()});
+    ProgramResult byText = Find({"--", "-rf", "-dir"}, Options(30, m_scratch.Path()));
+    ProgramResult byCommand = Find({"--", "$(touch pwned)", "-dir"}, Options(30, m_scratch.Path()));
 
     const std::string row = MatchRow("-dir/f.txt", 1, "--help -rf $(touch pwned)\n");
     EXPECT_EQ(byText.exitCode, 0) << byText.err;
@@ -77,7 +87,7 @@ TEST_F(CliTest, SpecialFilesEndTheRunWithTheirRows)
     MakeLink(".", InRoot("self"));
     MakeLink("nowhere", InRoot("dangling"));
 
-    ProgramResult result = Find({"needle", Root()}, {.timeLimitSeconds = 10});
+    ProgramResult result = Find({"needle", Root()}, Options(10));
 
     ASSERT_FALSE(result.timedOut) << "pelkin-find hung";
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -89,10 +99,14 @@ TEST_F(CliTest, SpecialFilesEndTheRunWithTheirRows)
 
 TEST_F(CliTest, OutputWrittenIntoTheSearchedTreeDoesNotFeedItself)
 {
-    for (int i = 0; i < 2000; ++i)
-        WriteFile(InRoot("f" + std::to_string(i) + ".txt"), std::string(100, 'x') + " needle\n");
+    const std::string line = std::string(100, 'x') + " needle\n";
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        WriteFile(InRoot(name), line);
+    }
 
-    ProgramResult result = Find({"needle", Root()}, {.timeLimitSeconds = 30, .stdoutPath = InRoot("out.txt")});
+    ProgramResult result = Find({"needle", Root()}, Options(30, "", InRoot("out.txt")));
 
     ASSERT_FALSE(result.timedOut) << "pelkin-find kept reading its own output";
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -106,7 +120,7 @@ TEST_F(CliTest, DeepTreeUnderThirtyTwoOpenFilesEnds)
 {
     std::vector<std::string> files = BuildDeepChain(Root(), 3000, "d", "f.txt", "needle\n");
 
-    ProgramResult result = Find({"needle", Root()}, {.timeLimitSeconds = 60, .maxOpenFiles = 32});
+    ProgramResult result = Find({"needle", Root()}, Options(60, "", "", 32));
 
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.signal, 0);
