@@ -93,7 +93,7 @@ TEST(ReferenceReadingTest, MatchesTextOnCharacterBoundaries)
 TEST(ReferenceReadingTest, MakesRowsFromPiecesUpToTheirFirstNul)
 {
     ReferenceQuery query{"b", true, false};
-    auto rows = ReferenceFileRows("/d/f", std::string("ab\r\nb\0x\nzz\nb", 14), query);
+    auto rows = ReferenceFileRows("/d/f", std::string("ab\r\nb\0x\nzz\nb", 12), query);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "/d/f\x01" "1\x01" "ab\n");
     EXPECT_EQ(rows[1], "/d/f\x01" "2\x01" "b");
