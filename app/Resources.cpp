@@ -24,4 +24,12 @@ std::string LoadResourceString(unsigned id)
     }
 }
 
+const MenuTemplate* FindMenuTemplate(unsigned id)
+{
+    switch (id) {
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace pelkin
