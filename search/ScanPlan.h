@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace pelkin {
+
+// How the block scanner narrows a file down to the pieces worth testing exactly.
+// Every piece that can match must hold `anchorText` (in raw bytes, ASCII letters
+// in either case when ignoreAsciiCase); only those pieces are tested.
+struct ScanPlan {
+    // Empty: no narrowing, every piece is tested.
+    std::string anchorText;
+    bool ignoreAsciiCase = false;
+    // A stretch of text holding a character whose lower case is ASCII
+    // (U+0130 or U+212A) has every piece tested, since folding may create the anchor.
+    bool watchFoldToAscii = false;
+};
+
+}  // namespace pelkin
