@@ -70,12 +70,12 @@ std::string Upper(std::string text)
 std::string Line(Random& random, bool header)
 {
     const std::size_t kind = random.Below(100);
-    std::string line;
     if (kind < 10) {
-        return line;
+        return std::string();
     }
     if (kind < 25) {
-        line = random.Chance(4) ? "/*" : " *";
+        std::string line(random.Chance(4) ? 2 : 1, random.Chance(2) ? '/' : ' ');
+        line += '*';
         const std::size_t words = 3 + random.Below(10);
         for (std::size_t i = 0; i < words; ++i) {
             line += ' ';
@@ -93,7 +93,7 @@ std::string Line(Random& random, bool header)
         return std::string("static inline ") + TYPES[random.Below(std::size(TYPES))] + " " + Identifier(random) +
                "(" + TYPES[random.Below(std::size(TYPES))] + Identifier(random) + ")";
     }
-    line.assign(1 + random.Below(3), '\t');
+    std::string line(1 + random.Below(3), '\t');
     line += Identifier(random) + " = " + Identifier(random) + "(" + Identifier(random) + ", " +
             std::to_string(random.Below(1000)) + ");";
     if (random.Chance(40000)) {

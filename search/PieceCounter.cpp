@@ -9,91 +9,102 @@ namespace pelkin {
 
 namespace {
 
-// Beyond this distance from the last line feed a line may be longer than a piece.
-constexpr std::ptrdiff_t LONG_LINE_GUARD = 1900;
+// Lines are counted by their line feeds in blocks of this size. When every block
+// holds a line feed, no line is longer than 2 * BLOCK - 1 = PIECE_SIZE bytes, so each
+// line is one piece; a block without one is measured exactly.
+constexpr std::ptrdiff_t BLOCK = 1024;
+static_assert(2 * BLOCK - 1 <= static_cast<std::ptrdiff_t>(PIECE_SIZE));
 
-struct CountState {
-    std::int64_t pieces = 0;
-    const char* lineStart = nullptr;
-};
-
-// Measures the line at state.lineStart exactly (its first line feed is at or after
-// `from`) and returns where the next line starts.
-const char* CountLongLine(CountState& state, const char* from, const char* end)
+std::size_t Length(const char* begin, const char* end)
 {
-    const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
-    const char* lineEnd = lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
-    state.pieces += PiecesOfLine(TranslatedLength(state.lineStart, lineEnd));
-    state.lineStart = lineEnd;
-    return lineEnd;
+    return static_cast<std::size_t>(end - begin);
 }
 
-// Counts the line feeds of the last, short stretch and the text after the last one.
-std::int64_t CountTail(CountState& state, const char* at, const char* end)
+// Just after the last line feed in [begin, end), or `begin` when there is none.
+const char* LineStartBefore(const char* begin, const char* end)
 {
+    const void* lf = memrchr(begin, '\n', Length(begin, end));
+    return lf != nullptr ? static_cast<const char*>(lf) + 1 : begin;
+}
+
+// Just after the first line feed in [from, end), or `end`.
+const char* LineEndFrom(const char* from, const char* end)
+{
+    const void* lf = std::memchr(from, '\n', Length(from, end));
+    return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
+}
+
+std::int64_t CountLineFeedsScalar(const char* at, const char* end)
+{
+    std::int64_t count = 0;
     for (; at < end; ++at) {
-        if (*at == '\n') {
-            ++state.pieces;
-            state.lineStart = at + 1;
-        }
+        count += *at == '\n';
     }
-    if (state.lineStart < end) {
-        state.pieces += PiecesOfLine(TranslatedLength(state.lineStart, end));
-    }
-    return state.pieces;
+    return count;
 }
 
-std::uint64_t LineFeedMaskSse2(const char* at)
+std::int64_t BlockLineFeedsSse2(const char* at)
 {
     const __m128i lf = _mm_set1_epi8('\n');
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < BLOCK / 16; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
-                << (16 * i);
+        sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(v, lf));
     }
-    return mask;
+    const __m128i total = _mm_sad_epu8(sum, _mm_setzero_si128());
+    return _mm_cvtsi128_si64(total) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total));
 }
 
-__attribute__((target("avx2"))) std::uint64_t LineFeedMaskAvx2(const char* at)
+__attribute__((target("avx2"))) std::int64_t BlockLineFeedsAvx2(const char* at)
 {
     const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-    const auto m0 = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)));
-    const auto m1 = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)));
-    return static_cast<std::uint64_t>(m0) | (static_cast<std::uint64_t>(m1) << 32);
+    __m256i sum = _mm256_setzero_si256();
+    for (int i = 0; i < BLOCK / 32; ++i) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * i));
+        sum = _mm256_sub_epi8(sum, _mm256_cmpeq_epi8(v, lf));
+    }
+    const __m256i total = _mm256_sad_epu8(sum, _mm256_setzero_si256());
+    return _mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) + _mm256_extract_epi64(total, 2) +
+           _mm256_extract_epi64(total, 3);
 }
 
-template <std::uint64_t (*MASK)(const char*)>
+template <std::int64_t (*BLOCK_LINE_FEEDS)(const char*)>
 __attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin, const char* end)
 {
-    CountState state;
-    state.lineStart = begin;
+    std::int64_t pieces = 0;
+    const char* resume = begin;  // a line starts here; every block since held a line feed
     const char* at = begin;
-    while (end - at >= 64) {
-        const std::uint64_t mask = MASK(at);
-        if (mask != 0) {
-            state.pieces += __builtin_popcountll(mask);
-            state.lineStart = at + 64 - __builtin_clzll(mask);
-            at += 64;
-        } else if (at + 64 - state.lineStart > LONG_LINE_GUARD) {
-            at = CountLongLine(state, at + 64, end);
-        } else {
-            at += 64;
+    while (end - at >= BLOCK) {
+        const std::int64_t lineFeeds = BLOCK_LINE_FEEDS(at);
+        if (lineFeeds != 0) {
+            pieces += lineFeeds;
+            at += BLOCK;
+            continue;
         }
+        // The line around this block may be longer than a piece: measure it.
+        const char* lineStart = LineStartBefore(at - resume >= BLOCK ? at - BLOCK : resume, at);
+        const char* lineEnd = LineEndFrom(at + BLOCK, end);
+        pieces += PiecesOfLine(TranslatedLength(lineStart, lineEnd));
+        at = resume = lineEnd;
     }
-    return CountTail(state, at, end);
+    // The rest is shorter than a block: its lines are short, the text after its last
+    // line feed (if any) counts as a line of its own.
+    pieces += CountLineFeedsScalar(at, end);
+    const char* last = LineStartBefore(at - resume >= BLOCK ? at - BLOCK : resume, end);
+    if (last < end) {
+        pieces += PiecesOfLine(TranslatedLength(last, end));
+    }
+    return pieces;
 }
 
 __attribute__((target("avx2"))) std::int64_t CountAvx2(const char* begin, const char* end)
 {
-    return CountBlocks<LineFeedMaskAvx2>(begin, end);
+    return CountBlocks<BlockLineFeedsAvx2>(begin, end);
 }
 
 std::int64_t CountSse2(const char* begin, const char* end)
 {
-    return CountBlocks<LineFeedMaskSse2>(begin, end);
+    return CountBlocks<BlockLineFeedsSse2>(begin, end);
 }
 
 }  // namespace
