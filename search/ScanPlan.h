@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace pelkin {
 
@@ -15,5 +17,10 @@ struct ScanPlan {
     // (U+0130 or U+212A) has every piece tested, since folding may create the anchor.
     bool watchFoldToAscii = false;
 };
+
+// The plan for a find text (up to its first NUL), or none when the block scanner
+// cannot search for it: a find text holding CR, LF or 0x1A must be matched against
+// the translated pieces one by one.
+std::optional<ScanPlan> MakeScanPlan(std::string_view findText, bool matchCase);
 
 }  // namespace pelkin
