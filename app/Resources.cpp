@@ -1,12 +1,14 @@
 #include "app/Resources.h"
 
 #include "app/ResourceIds.h"
+#include "app/SearchDialogTemplate.h"
 
 namespace pelkin {
 
 const DialogTemplate* FindDialogTemplate(unsigned id)
 {
     switch (id) {
+    case IDD_SEARCH_DIALOG: return &SearchDialogTemplate();
     default:
         return nullptr;
     }
@@ -21,6 +23,14 @@ std::string LoadResourceString(unsigned id)
         return "&About";
     default:
         return {};
+    }
+}
+
+const MenuTemplate* FindMenuTemplate(unsigned id)
+{
+    switch (id) {
+    default:
+        return nullptr;
     }
 }
 

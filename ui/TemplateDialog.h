@@ -41,7 +41,12 @@ public:
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
 
 protected:
+    // A dialog built from a template that the caller supplies and keeps alive
+    // for the dialog's lifetime (dialogs that are not in the resource tables).
+    explicit TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+
     // Runs once the controls exist; the base performs the first exchange into the controls.
+    // True puts the focus on the first control with a tab stop.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx);
 
@@ -52,9 +57,13 @@ protected:
 private:
     void BuildFromTemplate(const DialogTemplate& dialogTemplate);
     QWidget* MakeStandardControl(const ControlTemplate& control);
+    QRect PlacedControlRect(const ControlTemplate& control, const QWidget& widget) const;
+    static void SendPendingResize(QWidget& widget);
+    void FocusFirstTabStop();
     void AddInitData(const DialogTemplate& dialogTemplate);
 
     const unsigned m_nTemplateId;
+    const DialogTemplate* const m_pTemplate = nullptr;
     bool m_bCreated = false;
     int m_nBaseUnitX = 0;
     int m_nBaseUnitY = 0;
