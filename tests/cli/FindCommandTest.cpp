@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the built pelkin-find with `args`, without a shell, collecting both outputs.
-Outcome RunFind(const std::vector<std::string>& args)
+// Runs the built pelkin-find with `args`, without a shell, collecting both outputs;
+// with `stdoutFd` >= 0 its standard output goes there instead.
+Outcome RunFind(const std::vector<std::string>& args, int stdoutFd = -1)
 {
     std::vector<char*> argv;
     std::string program = PELKIN_FIND_PATH;
@@ -41,7 +43,7 @@ Outcome RunFind(const std::vector<std::string>& args)
         return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -168,6 +170,58 @@ TEST(FindCommand, BadUsageExitsWithTwoAndAMessage)
         EXPECT_NE(r.err.find("pelkin-find: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
     }
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string message;  // what stderr must say
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out)
+{
+    for (const std::string& a : c.args)
+        *out << "'" << a << "' ";
+}
+
+class FindCommandUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(FindCommandUsage, NamesTheOffendingOptionAsTyped)
+{
+    const Outcome r = RunFind(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pelkin-find: " + GetParam().message + "\nTry 'pelkin-find --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindCommandUsage, ::testing::Values(
+    UsageCase{{"-x", "a", "b"}, "unknown option '-x'"},
+    UsageCase{{"-cxw", "a", "b"}, "unknown option '-x'"},
+    UsageCase{{"--nope", "a", "b"}, "unknown option '--nope'"},
+    UsageCase{{"--rows=1", "a", "b"}, "option '--rows' takes no argument"},
+    UsageCase{{"--version=2"}, "option '--version' takes no argument"},
+    UsageCase{{"--help=x"}, "option '--help' takes no argument"},
+    UsageCase{{"--match-case=yes", "a", "b"}, "option '--match-case' takes no argument"},
+    UsageCase{{"--rows", "-xc", "a", "b"}, "unknown option '-x'"},
+    UsageCase{{"a", "b", "-p"}, "option '-p' needs an argument"},
+    UsageCase{{"a", "b", "-cp"}, "option '-p' needs an argument"},
+    UsageCase{{"a", "b", "--pattern"}, "option '--pattern' needs an argument"}));
+
+TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
+{
+    TempDir dir;
+    dir.WriteFile("a.txt", "x FOO y\nfoo\n");
+    setenv("POSIXLY_CORRECT", "1", 1);
+    const Outcome r = RunFind({"FOO", dir.Path(), "-c", "--", "-p"});
+    unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(r.status, 2);  // "-p" after "--" is a third operand
+    const Outcome ok = [&dir] {
+        setenv("POSIXLY_CORRECT", "1", 1);
+        Outcome o = RunFind({"FOO", dir.Path(), "-c"});
+        unsetenv("POSIXLY_CORRECT");
+        return o;
+    }();
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, dir / "a.txt:1:x FOO y\n");
 }
 
 TEST(FindCommand, HelpAndVersion)
