@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "search/FileCollector.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -222,6 +225,58 @@ TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
     }();
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, dir / "a.txt:1:x FOO y\n");
+}
+
+TEST(FindCommand, WriteFailureEndsTheRunAtOnceWithTwo)
+{
+    // The first file collected makes more output than one block, so its rows fail to be
+    // written; the second must then never be opened.
+    TempDir dir;
+    std::string many;
+    for (int i = 0; i < 60000; ++i)
+        many += "foo\n";
+    dir.WriteFile("a.txt", many);
+    dir.WriteFile("b.txt", many);
+    CFileCollector collector;
+    collector.Collect(dir.Path(), "*");
+    ASSERT_EQ(collector.m_arrFiles.size(), 2u);
+    const std::string second = collector.m_arrFiles[1].substr(dir.Path().size() + 1);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const Outcome r = RunFind({"foo", dir.Path()}, full);
+    close(full);
+
+    std::set<std::string> opened;
+    alignas(inotify_event) char events[65536];
+    ssize_t got = 0;
+    while ((got = read(watch, events, sizeof events)) > 0) {
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0)
+                opened.insert(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("pelkin-find: cannot write the output: "), std::string::npos) << r.err;
+    EXPECT_EQ(opened.count(second), 0u) << "the run went on after the output had failed";
+}
+
+TEST(FindCommand, HelpAndVersionReportAFailedWrite)
+{
+    for (const char* option : {"--help", "--version"}) {
+        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        const Outcome r = RunFind({option}, full);
+        close(full);
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_NE(r.err.find("pelkin-find: cannot write the output: "), std::string::npos) << r.err;
+    }
 }
 
 TEST(FindCommand, HelpAndVersion)
