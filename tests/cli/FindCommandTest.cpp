@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -265,6 +266,55 @@ TEST(FindCommand, WriteFailureEndsTheRunAtOnceWithTwo)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("pelkin-find: cannot write the output: "), std::string::npos) << r.err;
     EXPECT_EQ(opened.count(second), 0u) << "the run went on after the output had failed";
+}
+
+TEST(FindCommand, ReaderThatGoesAwayEndsTheRun)
+{
+    // As "pelkin-find ... | head -1": take a little output, close the pipe, and the
+    // program must end, killed by SIGPIPE by default or with 2 when it ignores it.
+    TempDir dir;
+    std::string many;
+    for (int i = 0; i < 400000; ++i)
+        many += "foo\n";
+    dir.WriteFile("a.txt", many);
+    for (const bool ignorePipe : {false, true}) {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        const auto previous = signal(SIGPIPE, ignorePipe ? SIG_IGN : SIG_DFL);
+        if (!ignorePipe) {
+            posix_spawnattr_setsigdefault(&attributes, &pipeOnly);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        }
+        std::string program = PELKIN_FIND_PATH;
+        std::string text = "foo";
+        std::string folder = dir.Path();
+        char* argv[] = {program.data(), text.data(), folder.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ), 0);
+        signal(SIGPIPE, previous);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        close(fds[1]);
+        char first[64];
+        EXPECT_GT(read(fds[0], first, sizeof first), 0);
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (ignorePipe) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        }
+    }
 }
 
 TEST(FindCommand, HelpAndVersionReportAFailedWrite)
