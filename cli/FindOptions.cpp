@@ -2,6 +2,9 @@
 
 #include <getopt.h>
 
+#include <string_view>
+#include <vector>
+
 namespace pelkin {
 
 namespace {
@@ -46,17 +49,38 @@ std::string FindUsage()
            "nothing was searched (empty find text, folder or pattern).\n";
 }
 
+namespace {
+
+// The option as the user typed it, for messages: a long one up to any "=", a short one by its letter.
+std::string OptionAsTyped(const char* argument, int letter)
+{
+    const std::string typed = argument;
+    if (typed.rfind("--", 0) == 0)
+        return typed.substr(0, typed.find('='));
+    return std::string("-") + static_cast<char>(letter);
+}
+
+}  // namespace
+
 FindOptions ParseFindOptions(int argc, char** argv)
 {
     FindOptions options;
     options.request.pattern = "*.*";
+    std::vector<const char*> operands;
     bool help = false;
     bool version = false;
     opterr = 0;  // our own messages
     optind = 0;  // full re-initialisation, so the parser can run more than once
+    // "-" first: operands come back in place (c == 1), so options may follow them
+    // whatever the environment says; "--" still ends the options.
     int c = 0;
-    while ((c = getopt_long(argc, argv, ":cwp:h", kLongOptions, nullptr)) != -1) {
+    int current = 1;  // the argument getopt_long is about to look at
+    while ((c = getopt_long(argc, argv, "-:cwp:h", kLongOptions, nullptr)) != -1) {
+        const char* argument = current < argc ? argv[current] : "";
         switch (c) {
+        case 1:
+            operands.push_back(optarg);
+            break;
         case 'c':
             options.request.matchCase = true;
             break;
@@ -76,13 +100,16 @@ FindOptions ParseFindOptions(int argc, char** argv)
             version = true;
             break;
         case ':':
-            return UsageError(std::string("option '") + argv[optind - 1] + "' needs an argument");
+            return UsageError("option '" + OptionAsTyped(argument, optopt) + "' needs an argument");
         default:
-            if (optopt != 0)
-                return UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-            return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+            if (std::string_view(argument).rfind("--", 0) == 0 && optopt != 0)
+                return UsageError("option '" + OptionAsTyped(argument, optopt) + "' takes no argument");
+            return UsageError("unknown option '" + OptionAsTyped(argument, optopt) + "'");
         }
+        current = optind;
     }
+    for (int i = optind; i < argc; ++i)
+        operands.push_back(argv[i]);
     if (help) {
         options.action = FindOptions::Action::Help;
         return options;
@@ -91,11 +118,10 @@ FindOptions ParseFindOptions(int argc, char** argv)
         options.action = FindOptions::Action::Version;
         return options;
     }
-    const int operands = argc - optind;
-    if (operands != 2)
-        return UsageError(operands < 2 ? "FIND_TEXT and FOLDER are needed" : "too many operands: only FIND_TEXT and FOLDER are taken");
-    options.request.findText = argv[optind];
-    options.request.folder = argv[optind + 1];
+    if (operands.size() != 2)
+        return UsageError(operands.size() < 2 ? "FIND_TEXT and FOLDER are needed" : "too many operands: only FIND_TEXT and FOLDER are taken");
+    options.request.findText = operands[0];
+    options.request.folder = operands[1];
     return options;
 }
 

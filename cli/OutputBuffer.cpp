@@ -49,9 +49,12 @@ void OutputBuffer::WriteAll(const char* data, std::size_t size)
     while (size > 0 && m_nError == 0) {
         const ssize_t written = write(m_fd, data, size);
         if (written < 0) {
-            if (errno != EINTR)
-                m_nError = errno;
-            continue;
+            if (errno == EINTR)
+                continue;
+            m_nError = errno;
+            if (m_onFailure)
+                m_onFailure(m_nError);
+            return;
         }
         data += written;
         size -= static_cast<std::size_t>(written);

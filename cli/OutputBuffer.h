@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace pelkin {
 
@@ -22,6 +24,8 @@ public:
     bool Flush();
     // errno of the first failed write, 0 when none failed.
     int Error() const { return m_nError; }
+    // Called once, with the errno, when a write first fails (the front end ends the run there).
+    void SetFailureHandler(std::function<void(int error)> handler) { m_onFailure = std::move(handler); }
 
 private:
     void WriteAll(const char* data, std::size_t size);
@@ -31,6 +35,7 @@ private:
     std::size_t m_nCapacity;
     std::size_t m_nSize = 0;
     int m_nError = 0;
+    std::function<void(int error)> m_onFailure;
 };
 
 }  // namespace pelkin

@@ -2,6 +2,26 @@
 
 namespace pelkin {
 
+namespace {
+
+// Position of the separator that ends a match row's path: the first one followed by
+// decimal digits alone and another separator (a path or a line may hold separators
+// too); npos when the row has no such field, as an open-failure row has not.
+std::size_t PathEnd(std::string_view rowText)
+{
+    for (std::size_t sep = rowText.find(FIELD_SEPARATOR); sep != std::string_view::npos;
+         sep = rowText.find(FIELD_SEPARATOR, sep + 1)) {
+        std::size_t digit = sep + 1;
+        while (digit < rowText.size() && rowText[digit] >= '0' && rowText[digit] <= '9')
+            ++digit;
+        if (digit > sep + 1 && digit < rowText.size() && rowText[digit] == FIELD_SEPARATOR)
+            return sep;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 RowPrinter::RowPrinter(OutputBuffer& out, bool rawRows) : m_out(out), m_bRawRows(rawRows) {}
 
 void RowPrinter::AddRow(std::string_view rowText)
@@ -13,7 +33,7 @@ void RowPrinter::AddRow(std::string_view rowText)
         return;
     }
     // A match row has a separator after the path and one after the line number.
-    const std::size_t first = rowText.find(FIELD_SEPARATOR);
+    const std::size_t first = PathEnd(rowText);
     const std::size_t second = first == std::string_view::npos ? first : rowText.find(FIELD_SEPARATOR, first + 1);
     if (second == std::string_view::npos) {
         m_out.Append(rowText);

@@ -11,7 +11,8 @@ namespace pelkin {
 // Prints the rows of a search run, in one of two forms:
 // raw, each row text as made followed by one NUL byte; or readable, a match row as
 // PATH:LINE:TEXT ending in one line feed (the text's own, or one added), any other
-// row (an open-failure row) as its text and a line feed.
+// row (an open-failure row) as its text and a line feed. The number is the first field
+// of digits alone, so separator bytes in a path or a line print as they are.
 class RowPrinter : public RowSink {
 public:
     RowPrinter(OutputBuffer& out, bool rawRows);

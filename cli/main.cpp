@@ -1,7 +1,9 @@
 // pelkin-find: runs one search from the command line and prints its rows.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,6 +24,28 @@ void PrintError(const std::string& message)
     std::fprintf(stderr, "pelkin-find: %s\n", message.c_str());
 }
 
+void PrintWriteError(int error)
+{
+    PrintError(std::string("cannot write the output: ") + std::strerror(error));
+}
+
+// Ends a run whose output can no longer be written: nobody reads the rows any more,
+// so walking and reading the rest of the tree would only waste time.
+[[noreturn]] void EndOnWriteFailure(int error)
+{
+    PrintWriteError(error);
+    std::exit(kExitTrouble);
+}
+
+// Prints a fixed text to standard output; false, with a message, when that fails.
+bool PrintText(const std::string& text)
+{
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return true;
+    PrintWriteError(errno);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -29,11 +53,9 @@ int main(int argc, char** argv)
     const pelkin::FindOptions options = pelkin::ParseFindOptions(argc, argv);
     switch (options.action) {
     case pelkin::FindOptions::Action::Help:
-        std::fputs(pelkin::FindUsage().c_str(), stdout);
-        return kExitRows;
+        return PrintText(pelkin::FindUsage()) ? kExitRows : kExitTrouble;
     case pelkin::FindOptions::Action::Version:
-        std::printf("pelkin-find %s\n", pelkin::kVersion);
-        return kExitRows;
+        return PrintText(std::string("pelkin-find ") + pelkin::kVersion + "\n") ? kExitRows : kExitTrouble;
     case pelkin::FindOptions::Action::UsageError:
         PrintError(options.error);
         std::fputs("Try 'pelkin-find --help' for more information.\n", stderr);
@@ -43,14 +65,13 @@ int main(int argc, char** argv)
     }
 
     pelkin::OutputBuffer out(STDOUT_FILENO);
+    out.SetFailureHandler(EndOnWriteFailure);
     pelkin::RowPrinter printer(out, options.rawRows);
     if (!pelkin::RunSearch(options.request, printer)) {
         PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
         return kExitTrouble;
     }
-    if (!out.Flush()) {
-        PrintError(std::string("cannot write the output: ") + std::strerror(out.Error()));
-        return kExitTrouble;
-    }
+    if (!out.Flush())
+        return kExitTrouble;  // the failure handler has already ended the run
     return printer.RowCount() > 0 ? kExitRows : kExitNoRows;
 }

@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "search/FileCollector.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -24,8 +29,9 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the built pelkin-find with `args`, without a shell, collecting both outputs.
-Outcome RunFind(const std::vector<std::string>& args)
+// Runs the built pelkin-find with `args`, without a shell, collecting both outputs;
+// with `stdoutFd` >= 0 its standard output goes there instead.
+Outcome RunFind(const std::vector<std::string>& args, int stdoutFd = -1)
 {
     std::vector<char*> argv;
     std::string program = PELKIN_FIND_PATH;
@@ -41,7 +47,7 @@ Outcome RunFind(const std::vector<std::string>& args)
         return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -167,6 +173,159 @@ TEST(FindCommand, BadUsageExitsWithTwoAndAMessage)
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("pelkin-find: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    }
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string message;  // what stderr must say
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out)
+{
+    for (const std::string& a : c.args)
+        *out << "'" << a << "' ";
+}
+
+class FindCommandUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(FindCommandUsage, NamesTheOffendingOptionAsTyped)
+{
+    const Outcome r = RunFind(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pelkin-find: " + GetParam().message + "\nTry 'pelkin-find --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindCommandUsage, ::testing::Values(
+    UsageCase{{"-x", "a", "b"}, "unknown option '-x'"},
+    UsageCase{{"-cxw", "a", "b"}, "unknown option '-x'"},
+    UsageCase{{"--nope", "a", "b"}, "unknown option '--nope'"},
+    UsageCase{{"--rows=1", "a", "b"}, "option '--rows' takes no argument"},
+    UsageCase{{"--version=2"}, "option '--version' takes no argument"},
+    UsageCase{{"--help=x"}, "option '--help' takes no argument"},
+    UsageCase{{"--match-case=yes", "a", "b"}, "option '--match-case' takes no argument"},
+    UsageCase{{"--rows", "-xc", "a", "b"}, "unknown option '-x'"},
+    UsageCase{{"a", "b", "-p"}, "option '-p' needs an argument"},
+    UsageCase{{"a", "b", "-cp"}, "option '-p' needs an argument"},
+    UsageCase{{"a", "b", "--pattern"}, "option '--pattern' needs an argument"}));
+
+TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
+{
+    TempDir dir;
+    dir.WriteFile("a.txt", "x FOO y\nfoo\n");
+    setenv("POSIXLY_CORRECT", "1", 1);
+    const Outcome r = RunFind({"FOO", dir.Path(), "-c", "--", "-p"});
+    unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(r.status, 2);  // "-p" after "--" is a third operand
+    const Outcome ok = [&dir] {
+        setenv("POSIXLY_CORRECT", "1", 1);
+        Outcome o = RunFind({"FOO", dir.Path(), "-c"});
+        unsetenv("POSIXLY_CORRECT");
+        return o;
+    }();
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, dir / "a.txt:1:x FOO y\n");
+}
+
+TEST(FindCommand, WriteFailureEndsTheRunAtOnceWithTwo)
+{
+    // The first file collected makes more output than one block, so its rows fail to be
+    // written; the second must then never be opened.
+    TempDir dir;
+    std::string many;
+    for (int i = 0; i < 60000; ++i)
+        many += "foo\n";
+    dir.WriteFile("a.txt", many);
+    dir.WriteFile("b.txt", many);
+    CFileCollector collector;
+    collector.Collect(dir.Path(), "*");
+    ASSERT_EQ(collector.m_arrFiles.size(), 2u);
+    const std::string second = collector.m_arrFiles[1].substr(dir.Path().size() + 1);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const Outcome r = RunFind({"foo", dir.Path()}, full);
+    close(full);
+
+    std::set<std::string> opened;
+    alignas(inotify_event) char events[65536];
+    ssize_t got = 0;
+    while ((got = read(watch, events, sizeof events)) > 0) {
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0)
+                opened.insert(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("pelkin-find: cannot write the output: "), std::string::npos) << r.err;
+    EXPECT_EQ(opened.count(second), 0u) << "the run went on after the output had failed";
+}
+
+TEST(FindCommand, ReaderThatGoesAwayEndsTheRun)
+{
+    // As "pelkin-find ... | head -1": take a little output, close the pipe, and the
+    // program must end, killed by SIGPIPE by default or with 2 when it ignores it.
+    TempDir dir;
+    std::string many;
+    for (int i = 0; i < 400000; ++i)
+        many += "foo\n";
+    dir.WriteFile("a.txt", many);
+    for (const bool ignorePipe : {false, true}) {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        const auto previous = signal(SIGPIPE, ignorePipe ? SIG_IGN : SIG_DFL);
+        if (!ignorePipe) {
+            posix_spawnattr_setsigdefault(&attributes, &pipeOnly);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        }
+        std::string program = PELKIN_FIND_PATH;
+        std::string text = "foo";
+        std::string folder = dir.Path();
+        char* argv[] = {program.data(), text.data(), folder.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ), 0);
+        signal(SIGPIPE, previous);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        close(fds[1]);
+        char first[64];
+        EXPECT_GT(read(fds[0], first, sizeof first), 0);
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (ignorePipe) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        }
+    }
+}
+
+TEST(FindCommand, HelpAndVersionReportAFailedWrite)
+{
+    for (const char* option : {"--help", "--version"}) {
+        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        const Outcome r = RunFind({option}, full);
+        close(full);
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_NE(r.err.find("pelkin-find: cannot write the output: "), std::string::npos) << r.err;
     }
 }
 

@@ -53,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Table, RowPrinterCases, ::testing::Values(
     PrintCase{"/a\x01" "4\x01" "x\x01y\n", "/a:4:x\x01y\n"},     // a separator inside the line stays
     PrintCase{"/a\x01" "5\x01" "cr\r", "/a:5:cr\r\n"},
     PrintCase{"Could not open file /b", "Could not open file /b\n"},
-    PrintCase{"odd\x01row", "odd\x01row\n"}));                  // fewer than two separators: as it is
+    PrintCase{"odd\x01row", "odd\x01row\n"},                    // fewer than two separators: as it is
+    // A separator inside the path: the number is the first field of digits alone.
+    PrintCase{"/a\x01" "b.h\x01" "7\x01" "foo\n", "/a\x01" "b.h:7:foo\n"},
+    PrintCase{"/a\x01\x01" "b\x01" "12\x01" "x\x01" "3\x01" "y", "/a\x01\x01" "b:12:x\x01" "3\x01" "y\n"},
+    PrintCase{"/a\x01" "1x\x01" "2\x01" "foo\n", "/a\x01" "1x:2:foo\n"},
+    PrintCase{"Could not open file /q\x01r\x01s", "Could not open file /q\x01r\x01s\n"}));
 
 TEST(RowPrinter, RawRowsAreFollowedByNulAndCounted)
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "search/WildcardMatch.h"
 
@@ -79,6 +81,39 @@ const WildcardCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, WildcardMatchTest, ::testing::ValuesIn(kCases));
+
+// The rules written as a table over prefixes: whether pattern[0, i) matches text[0, j).
+bool MatchesByRules(const std::string& pattern, const std::string& text)
+{
+    std::vector<std::vector<bool>> m(pattern.size() + 1, std::vector<bool>(text.size() + 1, false));
+    m[0][0] = true;
+    for (std::size_t i = 1; i <= pattern.size(); ++i) {
+        for (std::size_t j = 0; j <= text.size(); ++j) {
+            if (pattern[i - 1] == '*')
+                m[i][j] = m[i - 1][j] || (j > 0 && m[i][j - 1]);
+            else
+                m[i][j] = j > 0 && m[i - 1][j - 1] && (pattern[i - 1] == '?' || pattern[i - 1] == text[j - 1]);
+        }
+    }
+    return m[pattern.size()][text.size()];
+}
+
+TEST(WildcardMatchRandom, AgreesWithTheRulesOnGeneratedPatternsAndTexts)
+{
+    std::mt19937 random(5);
+    const char patternBytes[] = {'a', 'b', '.', '/', '*', '?'};
+    const char textBytes[] = {'a', 'b', '.', '/', '*', '?', '\xC3'};
+    for (int round = 0; round < 200000; ++round) {
+        std::string pattern;
+        std::string text;
+        for (std::size_t i = random() % 9; i > 0; --i)
+            pattern += patternBytes[random() % sizeof patternBytes];
+        for (std::size_t i = random() % 12; i > 0; --i)
+            text += textBytes[random() % (random() % 4 == 0 ? sizeof textBytes : 3)];
+        ASSERT_EQ(WildcardMatch(pattern.c_str(), text.c_str()), MatchesByRules(pattern, text))
+            << "pattern \"" << pattern << "\" text \"" << text << "\"";
+    }
+}
 
 TEST(WildcardMatchLong, CostStaysBoundedOnPathologicalInput)
 {
