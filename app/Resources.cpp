@@ -1,5 +1,6 @@
 #include "app/Resources.h"
 
+#include "app/AboutDialogTemplate.h"
 #include "app/ResourceIds.h"
 
 namespace pelkin {
@@ -7,6 +8,8 @@ namespace pelkin {
 const DialogTemplate* FindDialogTemplate(unsigned id)
 {
     switch (id) {
+    case IDD_ABOUT:
+        return &AboutDialogTemplate();
     default:
         return nullptr;
     }

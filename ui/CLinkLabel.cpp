@@ -1,0 +1,142 @@
+#include "ui/CLinkLabel.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QStyle>
+
+namespace pelkin {
+
+namespace {
+
+constexpr const char* kHandCursorResource = ":/pelkin/cursor/130";
+
+std::optional<QCursor> LoadHandCursor()
+{
+    const QPixmap pixmap(QString::fromLatin1(kHandCursorResource));
+    if (pixmap.isNull())
+        return std::nullopt;
+    return QCursor(pixmap, 0, 0);
+}
+
+bool IsMailAddress(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral("^[^@\\s/:?#]+@[^@\\s/:?#]+$"));
+    return address.match(text).hasMatch();
+}
+
+}  // namespace
+
+CLinkLabel::CLinkLabel(QWidget* parent)
+    : QLabel(parent),
+      m_crLink(0, 0, 255),
+      m_crHover(QApplication::palette().color(QPalette::Highlight)),
+      m_hCursor(LoadHandCursor())
+{
+    setTextFormat(Qt::PlainText);
+    setAutoFillBackground(false);
+}
+
+CLinkLabel::~CLinkLabel()
+{
+    if (m_bHover)
+        releaseMouse();
+}
+
+void CLinkLabel::Attach()
+{
+    if (m_bAttached)
+        return;
+    m_bAttached = true;
+    PreSubclassWindow();
+}
+
+void CLinkLabel::PreSubclassWindow()
+{
+    // Mouse moves arrive without a pressed button, which makes hovering visible.
+    setMouseTracking(true);
+    m_strTarget = text().toUtf8().toStdString();
+}
+
+QColor CLinkLabel::CtlColor() const
+{
+    return m_bHover ? m_crHover : m_crLink;
+}
+
+bool CLinkLabel::OnSetCursor()
+{
+    if (!m_hCursor)
+        return false;
+    setCursor(*m_hCursor);
+    return true;
+}
+
+QUrl CLinkLabel::TargetUrl(const std::string& target)
+{
+    const QString text = QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.scheme().isEmpty())
+        return url;
+    if (IsMailAddress(text))
+        return QUrl(QStringLiteral("mailto:") + text, QUrl::TolerantMode);
+    return QUrl::fromUserInput(text);
+}
+
+void CLinkLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->position().toPoint());
+}
+
+void CLinkLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp();
+    else
+        QLabel::mouseReleaseEvent(event);
+}
+
+void CLinkLabel::enterEvent(QEnterEvent* event)
+{
+    OnSetCursor();
+    QLabel::enterEvent(event);
+}
+
+void CLinkLabel::OnMouseMove(const QPoint& point)
+{
+    if (!m_bHover) {
+        m_bHover = true;
+        RedrawNow();
+        // Holding the mouse lets the label see the move that takes the pointer off it.
+        grabMouse();
+        return;
+    }
+    if (rect().contains(point))
+        return;
+    m_bHover = false;
+    releaseMouse();
+    RedrawNow();
+}
+
+void CLinkLabel::OnLButtonUp()
+{
+    QDesktopServices::openUrl(TargetUrl(m_strTarget));
+}
+
+void CLinkLabel::RedrawNow()
+{
+    repaint();
+}
+
+void CLinkLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, CtlColor());
+    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                          palette, isEnabled(), text(), QPalette::WindowText);
+}
+
+}  // namespace pelkin
