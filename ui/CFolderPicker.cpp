@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "ui/FolderBrowserDialog.h"
 
@@ -21,6 +23,31 @@ bool IsFolder(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder's absolute path as bytes, without "." and ".." parts or repeated separators.
+std::string AbsoluteFolder(const std::string& path)
+{
+    std::string absolute = path;
+    if (absolute.front() != '/')
+        absolute = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + absolute;
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (start <= absolute.size()) {
+        const auto end = std::min(absolute.find('/', start), absolute.size());
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string clean;
+    for (const std::string& part : parts)
+        clean += "/" + part;
+    return clean.empty() ? std::string("/") : clean;
 }
 
 QString Decode(const std::string& bytes)
@@ -53,7 +80,7 @@ bool CFolderPicker::Browse(QWidget* owner)
     if (!m_strRoot.empty()) {
         if (!IsFolder(m_strRoot))
             return false;
-        info.root = QDir::cleanPath(QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_strRoot))).absoluteFilePath());
+        info.root = AbsoluteFolder(m_strRoot);
     }
     info.owner = owner;
     info.title = m_strTitle.empty() ? QStringLiteral("Open") : Decode(m_strTitle);

@@ -1,19 +1,13 @@
 #include "ui/FolderBrowserDialog.h"
 
+#include "ui/FolderTreeModel.h"
+
 #include <QDialogButtonBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <memory>
 
 namespace pelkin {
 
@@ -22,57 +16,13 @@ namespace {
 constexpr int kTreeWidth = 320;
 constexpr int kTreeHeight = 360;
 
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The raw name in the folder whose decoded form is the shown name, or empty.
-std::string FindRawName(const std::string& folder, const QString& shown)
-{
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "/" : folder.c_str()), ::closedir);
-    if (!dir)
-        return {};
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (QFile::decodeName(QByteArray::fromStdString(name)) == shown)
-            return name;
-    }
-    return {};
-}
-
-// The bytes of a shown absolute path: names that are not valid UTF-8 are shown
-// with replacement characters, so such names are looked up in their folders.
-std::string RawPath(const QString& shownPath)
-{
-    std::string direct = QFile::encodeName(shownPath).toStdString();
-    if (Exists(direct))
-        return direct;
-    std::string raw;
-    for (const QString& part : shownPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        std::string candidate = raw + "/" + QFile::encodeName(part).toStdString();
-        if (!Exists(candidate)) {
-            const std::string name = FindRawName(raw, part);
-            if (!name.empty())
-                candidate = raw + "/" + name;
-        }
-        raw = std::move(candidate);
-    }
-    return raw.empty() ? std::string("/") : raw;
-}
-
 }  // namespace
 
 FolderBrowserDialog::FolderBrowserDialog(const BrowseInfo& info)
     : QDialog(info.owner), m_callback(info.callback), m_data(info.data)
 {
     setWindowTitle(QString::fromLatin1(kDefaultCaption));
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setReadOnly(true);
-    // Only the folder that is opened gets listed, so big trees cost nothing up front.
-    m_model->setRootPath(info.root.isEmpty() ? QStringLiteral("/") : info.root);
+    m_model = new FolderTreeModel(info.root.empty() ? std::string("/") : info.root, this);
     BuildWidgets(info);
 }
 
@@ -89,10 +39,9 @@ void FolderBrowserDialog::BuildWidgets(const BrowseInfo& info)
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("folders"));
     m_tree->setModel(m_model);
-    if (!info.root.isEmpty())
-        m_tree->setRootIndex(m_model->index(info.root));
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        m_tree->hideColumn(column);
+    // A root of the caller's own is the tree's root; else "/" is its one top item.
+    if (!info.root.empty())
+        m_tree->setRootIndex(m_model->index(0, 0));
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setMinimumSize(kTreeWidth, kTreeHeight);
@@ -123,8 +72,8 @@ int FolderBrowserDialog::exec()
 
 bool FolderBrowserDialog::SetSelection(const std::string& path)
 {
-    const QModelIndex item = m_model->index(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!item.isValid() || !m_model->isDir(item))
+    const QModelIndex item = m_model->IndexOf(path);
+    if (!item.isValid())
         return false;
     for (QModelIndex parent = item.parent(); parent.isValid(); parent = parent.parent())
         m_tree->expand(parent);
@@ -148,11 +97,8 @@ bool FolderBrowserDialog::PathOf(const QModelIndex& item, std::string& path) con
 {
     if (!item.isValid() || item.model() != m_model)
         return false;
-    const QString shown = m_model->filePath(item);
-    if (shown.isEmpty() || !shown.startsWith(QLatin1Char('/')))
-        return false;
-    path = RawPath(shown);
-    return true;
+    path = m_model->PathOf(item);
+    return !path.empty();
 }
 
 QModelIndex FolderBrowserDialog::ChosenItem() const
@@ -163,12 +109,9 @@ QModelIndex FolderBrowserDialog::ChosenItem() const
 
 int FolderBrowserDialog::ImageOf(const QModelIndex& item) const
 {
-    if (!item.isValid())
+    if (!item.isValid() || m_model->PathOf(item) == "/")
         return kImageFileSystem;
-    const QFileInfo info = m_model->fileInfo(item);
-    if (info.isSymLink())
-        return kImageFolderLink;
-    return info.isRoot() ? kImageFileSystem : kImageFolder;
+    return m_model->IsLink(item) ? kImageFolderLink : kImageFolder;
 }
 
 void FolderBrowserDialog::Notify(BrowserMessage message, const QModelIndex& item)

@@ -7,13 +7,13 @@
 #include <string>
 
 class QDialogButtonBox;
-class QFileSystemModel;
 class QLabel;
 class QTreeView;
 
 namespace pelkin {
 
 class FolderBrowserDialog;
+class FolderTreeModel;
 
 // What the browser tells its client through the callback.
 enum class BrowserMessage {
@@ -29,7 +29,7 @@ using BrowseCallbackProc = int (*)(FolderBrowserDialog& window, BrowserMessage m
 // Everything a browser needs to start.
 struct BrowseInfo {
     QWidget* owner = nullptr;   // the window the browser is modal over; may be null
-    QString root;               // absolute path of an existing folder; empty: the whole file system
+    std::string root;           // absolute path of an existing folder; empty: the whole file system
     QString title;              // instruction text above the tree
     bool statusText = false;    // shows a status line below the tree
     BrowseCallbackProc callback = nullptr;
@@ -71,6 +71,7 @@ public:
     int exec() override;
 
     QTreeView* Tree() const { return m_tree; }
+    FolderTreeModel* Model() const { return m_model; }
     QLabel* StatusLine() const { return m_status; }
     QLabel* Instruction() const { return m_instruction; }
     QDialogButtonBox* Buttons() const { return m_buttons; }
@@ -83,7 +84,7 @@ private:
 
     BrowseCallbackProc m_callback;
     void* m_data;
-    QFileSystemModel* m_model = nullptr;
+    FolderTreeModel* m_model = nullptr;
     QTreeView* m_tree = nullptr;
     QLabel* m_instruction = nullptr;
     QLabel* m_status = nullptr;
