@@ -1,5 +1,7 @@
 #include "ui/CAboutBox.h"
 
+#include <QPushButton>
+
 #include "app/ResourceIds.h"
 
 namespace pelkin {
@@ -20,6 +22,8 @@ void CAboutBox::DoDataExchange(DataExchange& dx)
 
 QWidget* CAboutBox::CreateControl(const ControlTemplate& control)
 {
+    if (control.id == IDOK)
+        return MakeOkButton(control);
     CLinkLabel* label = nullptr;
     if (control.id == IDC_ABOUT_MAIL)
         label = &m_linkMail;
@@ -30,6 +34,15 @@ QWidget* CAboutBox::CreateControl(const ControlTemplate& control)
     label->setText(QString::fromUtf8(control.text ? control.text : ""));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
+}
+
+QWidget* CAboutBox::MakeOkButton(const ControlTemplate& control)
+{
+    auto* button = new QPushButton(QString::fromUtf8(control.text));
+    button->setAutoDefault(true);
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, &QDialog::accept);
+    return button;
 }
 
 }  // namespace pelkin

@@ -21,6 +21,10 @@ public:
 protected:
     void DoDataExchange(DataExchange& dx) override;
     QWidget* CreateControl(const ControlTemplate& control) override;
+
+private:
+    // OK ends the box, as a dialog's OK does.
+    QWidget* MakeOkButton(const ControlTemplate& control);
 };
 
 }  // namespace pelkin
