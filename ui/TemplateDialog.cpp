@@ -20,6 +20,9 @@ namespace {
 // The letters whose average width is the horizontal dialog base unit.
 constexpr const char* kAverageWidthSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+// Static-control style bit that centres the picture in the control.
+constexpr std::uint32_t kCenterImageStyle = 0x200;
+
 Qt::WindowFlags WindowFlagsFor(const DialogTemplate& t)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -39,6 +42,11 @@ TemplateDialog::TemplateDialog(unsigned templateId, QWidget* parent)
 {
 }
 
+TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), m_nTemplateId(dialogTemplate.id), m_pTemplate(&dialogTemplate)
+{
+}
+
 TemplateDialog::~TemplateDialog() = default;
 
 int TemplateDialog::DoModal()
@@ -52,7 +60,7 @@ bool TemplateDialog::Create()
 {
     if (m_bCreated)
         return true;
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nTemplateId);
+    const DialogTemplate* dialogTemplate = m_pTemplate ? m_pTemplate : FindDialogTemplate(m_nTemplateId);
     if (!dialogTemplate)
         return false;
     BuildFromTemplate(*dialogTemplate);
@@ -145,6 +153,8 @@ QWidget* TemplateDialog::MakeStandardControl(const ControlTemplate& control)
         auto* label = new QLabel;
         const QRect r = MapDialogRect(0, 0, control.cx, control.cy);
         label->setPixmap(QIcon(QStringLiteral(":/pelkin/icon/") + text).pixmap(32, 32));
+        // An icon static shows its picture at the top-left unless it asks for centring.
+        label->setAlignment((control.style & kCenterImageStyle) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
         label->resize(r.size());
         return label;
     }

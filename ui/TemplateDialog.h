@@ -41,6 +41,10 @@ public:
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
 
 protected:
+    // A dialog built from a template that the caller supplies and keeps alive
+    // for the dialog's lifetime (dialogs that are not in the resource tables).
+    explicit TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+
     // Runs once the controls exist; the base performs the first exchange into the controls.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx);
@@ -55,6 +59,7 @@ private:
     void AddInitData(const DialogTemplate& dialogTemplate);
 
     const unsigned m_nTemplateId;
+    const DialogTemplate* const m_pTemplate = nullptr;
     bool m_bCreated = false;
     int m_nBaseUnitX = 0;
     int m_nBaseUnitY = 0;
