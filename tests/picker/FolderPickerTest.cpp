@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ class FolderPickerTest : public QObject {
 
 private slots:
     void init();
+    void cleanup() { m_dir.reset(); }
 
     void tidiesInitialSelection_data();
     void tidiesInitialSelection();
@@ -131,14 +133,13 @@ private slots:
     void foldersAreListedWhenOpened();
 
 private:
-    QTemporaryDir* m_dir = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_root;
 };
 
 void FolderPickerTest::init()
 {
-    delete m_dir;
-    m_dir = new QTemporaryDir;
+    m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_root = m_dir->path();
 }
