@@ -43,7 +43,7 @@ CLinkLabel::CLinkLabel(QWidget* parent)
 CLinkLabel::~CLinkLabel()
 {
     if (m_bHover)
-        releaseMouse();
+        LeaveOver();
 }
 
 void CLinkLabel::Attach()
@@ -115,9 +115,22 @@ void CLinkLabel::OnMouseMove(const QPoint& point)
     }
     if (rect().contains(point))
         return;
+    LeaveOver();
+    RedrawNow();
+}
+
+void CLinkLabel::LeaveOver()
+{
     m_bHover = false;
     releaseMouse();
-    RedrawNow();
+}
+
+void CLinkLabel::hideEvent(QHideEvent* event)
+{
+    // A hidden label must not keep the mouse from the other windows.
+    if (m_bHover)
+        LeaveOver();
+    QLabel::hideEvent(event);
 }
 
 void CLinkLabel::OnLButtonUp()

@@ -47,12 +47,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void OnMouseMove(const QPoint& point);
     void OnLButtonUp();
     void PreSubclassWindow();
     void RedrawNow();
+    void LeaveOver();
 
     QColor m_crLink;
     QColor m_crHover;

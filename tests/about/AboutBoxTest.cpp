@@ -88,6 +88,7 @@ private slots:
     void pointerOverALinkTurnsItToTheHighlightAndBack();
     void movesInsideKeepTheLinkOver();
     void highlightIsReadWhenTheBoxIsMade();
+    void closingWhileOverALinkLetsTheMouseGo();
     void handCursorOverTheLinks();
 
     void releaseHandsTheTargetToTheOpener_data();
@@ -239,6 +240,24 @@ void AboutBoxTest::highlightIsReadWhenTheBoxIsMade()
     CAboutBox next;
     QCOMPARE(next.m_linkWeb.HoverColour(), QColor(10, 160, 60));
     QCOMPARE(next.m_linkMail.HoverColour(), QColor(10, 160, 60));
+}
+
+void AboutBoxTest::closingWhileOverALinkLetsTheMouseGo()
+{
+    QWidget owner;
+    owner.show();
+    CAboutBox about(&owner);
+    bool grabbed = false;
+    QTimer::singleShot(0, [&] {
+        MoveTo(about.m_linkMail, QPoint(2, 2));
+        grabbed = QWidget::mouseGrabber() == &about.m_linkMail;
+        QTest::keyClick(&about, Qt::Key_Escape);
+        if (about.isVisible())
+            about.done(-2);
+    });
+    QCOMPARE(about.DoModal(), int(QDialog::Rejected));
+    QVERIFY(grabbed);
+    QVERIFY(QWidget::mouseGrabber() == nullptr);
 }
 
 void AboutBoxTest::handCursorOverTheLinks()
