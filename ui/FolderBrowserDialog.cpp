@@ -1,13 +1,12 @@
 #include "ui/FolderBrowserDialog.h"
 
-#include "ui/FolderTreeModel.h"
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "ui/FolderTreeModel.h"
 
 namespace pelkin {
 
@@ -33,6 +32,7 @@ void FolderBrowserDialog::BuildWidgets(const BrowseInfo& info)
     auto* layout = new QVBoxLayout(this);
     m_instruction = new QLabel(info.title, this);
     m_instruction->setObjectName(QStringLiteral("instruction"));
+    m_instruction->setTextFormat(Qt::PlainText);
     m_instruction->setWordWrap(true);
     layout->addWidget(m_instruction);
 
