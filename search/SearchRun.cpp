@@ -1,0 +1,88 @@
+#include "search/SearchRun.h"
+
+#include <charconv>
+#include <cstring>
+#include <initializer_list>
+
+#include "search/FileCollector.h"
+#include "search/LineMatcher.h"
+#include "search/LineReader.h"
+
+namespace pelkin {
+
+namespace {
+
+// What the system sees of a text: everything before its first NUL byte.
+std::string_view UpToNul(std::string_view text)
+{
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul != nullptr ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
+}
+
+// Replaces `row` with `format`, each "%s" or "%d" taking the next argument as bytes.
+// Paths and lines are bytes of any kind, so no printf: nothing is cut or interpreted.
+void FormatRow(std::string& row, const char* format, std::initializer_list<std::string_view> args)
+{
+    row.clear();
+    const std::string_view* arg = args.begin();
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (f[0] == '%' && (f[1] == 's' || f[1] == 'd') && arg != args.end()) {
+            row.append(*arg++);
+            ++f;
+        } else {
+            row += *f;
+        }
+    }
+}
+
+// Everything one search run shares between its files.
+struct RunContext {
+    LineMatcher& matcher;
+    RowSink& sink;
+    char* buffer;       // LINE_BUFFER_SIZE bytes, for every piece of every file
+    std::string& row;   // reused for every row text
+};
+
+// Searches one collected file: its open-failure row, or one row per matching piece.
+void SearchFile(const std::string& path, bool knownNotRegular, RunContext& run)
+{
+    CLineReader reader;
+    if (knownNotRegular || !reader.Open(path.c_str())) {
+        FormatRow(run.row, OPEN_FAILED_FORMAT, {path});
+        run.sink.AddRow(run.row);
+        return;
+    }
+    while (reader.ReadLine(run.buffer, LINE_BUFFER_SIZE) != 0) {
+        const std::string_view line(run.buffer, std::strlen(run.buffer));
+        if (!run.matcher.Matches(line))
+            continue;
+        char number[24];
+        const auto converted = std::to_chars(number, number + sizeof number, reader.PieceNumber());
+        FormatRow(run.row, ROW_FORMAT, {path, std::string_view(number, static_cast<std::size_t>(converted.ptr - number)), line});
+        run.sink.AddRow(run.row);
+    }
+}
+
+}  // namespace
+
+bool RunSearch(const SearchRequest& request, RowSink& sink)
+{
+    const std::string_view findText = UpToNul(request.findText);
+    const std::string_view folder = UpToNul(request.folder);
+    const std::string_view pattern = UpToNul(request.pattern);
+    if (pattern.empty() || findText.empty() || folder.empty())
+        return false;
+
+    CFileCollector collector;
+    collector.Collect(std::string(folder), std::string(pattern));
+
+    LineMatcher matcher(findText, request.matchCase, request.wholeWord);
+    char buffer[LINE_BUFFER_SIZE];
+    std::string row;
+    RunContext run{matcher, sink, buffer, row};
+    for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i)
+        SearchFile(collector.m_arrFiles[i], collector.m_arrNotRegular[i], run);
+    return true;
+}
+
+}  // namespace pelkin

@@ -1,0 +1,72 @@
+#include "search/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pelkin {
+
+TextFile::TextFile() = default;
+
+TextFile::~TextFile()
+{
+    Close();
+}
+
+bool TextFile::Open(const char* path)
+{
+    Close();
+    int fd = -1;
+    do {
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_bEnded = false;
+    m_nOffset = 0;
+    m_bLimited = st.st_size > 0;
+    m_nLimit = m_bLimited ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return true;
+}
+
+void TextFile::Close()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_bEnded = true;
+}
+
+std::size_t TextFile::Read(char* buffer, std::size_t size)
+{
+    if (m_fd < 0 || m_bEnded || size == 0)
+        return 0;
+    if (m_bLimited && m_nLimit - m_nOffset < size)
+        size = static_cast<std::size_t>(m_nLimit - m_nOffset);
+    if (size == 0) {
+        m_bEnded = true;
+        return 0;
+    }
+    if (m_readHook)
+        m_readHook(m_nOffset);
+    ssize_t got = 0;
+    do {
+        got = read(m_fd, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        m_bEnded = true;
+        return 0;
+    }
+    m_nOffset += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+}
+
+}  // namespace pelkin

@@ -1,0 +1,300 @@
+// What a folder tree can hold that must neither hang, crash nor loop the search.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "search/FileCollector.h"
+#include "search/LineReader.h"
+#include "search/SearchRun.h"
+#include "search/TextFile.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support/TempDir.h"
+
+namespace pelkin {
+namespace {
+
+using test::RecordingSink;
+using test::TempDir;
+
+// A hang fails the test through SIGALRM instead of stalling the whole run.
+class Hazard : public ::testing::Test {
+protected:
+    void SetUp() override { alarm(120); }
+    void TearDown() override { alarm(0); }
+};
+
+std::vector<std::string> SortedRows(const std::string& findText, const std::string& folder, const std::string& pattern = "*")
+{
+    RecordingSink sink;
+    EXPECT_TRUE(RunSearch(SearchRequest{findText, folder, pattern, false, false}, sink));
+    std::sort(sink.rows.begin(), sink.rows.end());
+    return sink.rows;
+}
+
+std::string MatchRow(const std::string& path, int number, const std::string& line)
+{
+    return path + "\x01" + std::to_string(number) + "\x01" + line;
+}
+
+std::string FailedRow(const std::string& path)
+{
+    return "Could not open file " + path;
+}
+
+TEST_F(Hazard, FifoWithoutWriterIsReportedWithoutBlocking)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("pipe.txt", (dir / "link.txt").c_str()), 0);
+    EXPECT_EQ(SortedRows("foo", dir.Path()), (std::vector<std::string>{FailedRow(dir / "link.txt"), FailedRow(dir / "pipe.txt")}));
+    // Also when the file only became a FIFO after the walk: opening refuses it without blocking.
+    TextFile file;
+    EXPECT_FALSE(file.Open((dir / "pipe.txt").c_str()));
+    CLineReader reader;
+    EXPECT_FALSE(reader.Open((dir / "link.txt").c_str()));
+}
+
+TEST_F(Hazard, SocketIsReported)
+{
+    TempDir dir;
+    const std::string path = dir / "sock";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(SortedRows("foo", dir.Path()), std::vector<std::string>{FailedRow(path)});
+    TextFile file;
+    EXPECT_FALSE(file.Open(path.c_str()));
+    close(fd);
+}
+
+TEST_F(Hazard, DevicesAreReportedAndNeverRead)
+{
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);  // endless if read
+    ASSERT_EQ(symlink("/dev/null", (dir / "null").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/tty", (dir / "tty").c_str()), 0);    // must not become the controlling terminal
+    EXPECT_EQ(SortedRows("foo", dir.Path()),
+              (std::vector<std::string>{FailedRow(dir / "null"), FailedRow(dir / "tty"), FailedRow(dir / "zero")}));
+    TextFile file;
+    EXPECT_FALSE(file.Open("/dev/zero"));
+}
+
+TEST_F(Hazard, LinkLoopsEndTheWalk)
+{
+    TempDir dir;
+    dir.WriteFile("top/sibling.txt", "foo\n");
+    dir.WriteFile("top/root/f.txt", "foo\n");
+    dir.MakeDir("top/root/a");
+    dir.MakeDir("top/root/b");
+    const std::string root = dir / "top/root";
+    ASSERT_EQ(symlink(".", (root + "/self").c_str()), 0);
+    ASSERT_EQ(symlink("..", (root + "/up").c_str()), 0);        // the parent holds root again
+    ASSERT_EQ(symlink("../b", (root + "/a/tob").c_str()), 0);   // a and b link to each other
+    ASSERT_EQ(symlink("../a", (root + "/b/toa").c_str()), 0);
+    ASSERT_EQ(symlink("loop2", (root + "/loop1").c_str()), 0);  // links that never resolve
+    ASSERT_EQ(symlink("loop1", (root + "/loop2").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (root + "/dangling").c_str()), 0);
+    std::vector<std::string> expected = {
+        FailedRow(root + "/dangling"),
+        FailedRow(root + "/loop1"),
+        FailedRow(root + "/loop2"),
+        MatchRow(root + "/f.txt", 1, "foo\n"),
+        MatchRow(root + "/up/sibling.txt", 1, "foo\n"),
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedRows("foo", root), expected);
+}
+
+// Builds `depth` nested folders "d" below `root`, each holding f.txt with "foo\n",
+// through descriptors so that paths longer than the system takes are no obstacle.
+void BuildDeepTree(const std::string& root, int depth)
+{
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level <= depth; ++level) {
+        const int file = openat(fd, "f.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(write(file, "foo\n", 4), 4);
+        close(file);
+        if (level == depth)
+            break;
+        ASSERT_EQ(mkdirat(fd, "d", 0755), 0);
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(next, 0);
+        close(fd);
+        fd = next;
+    }
+    close(fd);
+}
+
+// Rows of the deep tree: every folder whose path the system takes is listed; a file
+// whose own path is too long is collected but cannot be opened.
+std::vector<std::string> DeepTreeRows(const std::string& root, int depth)
+{
+    std::vector<std::string> rows;
+    std::string folder = root + "/";
+    for (int level = 0; level <= depth && folder.size() < PATH_MAX; ++level, folder += "d/") {
+        const std::string path = folder + "f.txt";
+        rows.push_back(path.size() < PATH_MAX ? MatchRow(path, 1, "foo\n") : FailedRow(path));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Runs in a child process: exits with 0 when the search, allowed 32 descriptors, gives `expected`.
+[[noreturn]] void SearchWithFewDescriptors(const std::string& folder, const std::vector<std::string>& expected)
+{
+    const rlimit limit{32, 32};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    RecordingSink sink;
+    RunSearch(SearchRequest{"foo", folder, "*", false, false}, sink);
+    std::sort(sink.rows.begin(), sink.rows.end());
+    std::_Exit(sink.rows == expected ? 0 : 1);
+}
+
+TEST_F(Hazard, TreeThousandsOfLevelsDeepIsWalkedAsFarAsPathsReach)
+{
+    constexpr int kDepth = 3000;
+    TempDir dir;
+    BuildDeepTree(dir.Path(), kDepth);
+    const std::vector<std::string> expected = DeepTreeRows(dir.Path(), kDepth);
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_TRUE(expected.back().starts_with("Could not open file "));  // the walk does reach past the limit
+    EXPECT_EQ(SortedRows("foo", dir.Path()), expected);
+
+    // With only a few descriptors to spare the walk reaches just as far.
+    EXPECT_EXIT(SearchWithFewDescriptors(dir.Path(), expected), ::testing::ExitedWithCode(0), "");
+}
+
+// Every piece of a file read through a reader whose hook may change the file.
+std::vector<std::string> ReadAll(const std::string& path, TextFile::ReadHook hook)
+{
+    CLineReader reader;
+    reader.SetReadHook(std::move(hook));
+    EXPECT_TRUE(reader.Open(path.c_str()));
+    std::vector<std::string> pieces;
+    char buffer[LINE_BUFFER_SIZE];
+    while (reader.ReadLine(buffer, sizeof buffer) != 0)
+        pieces.emplace_back(buffer);
+    return pieces;
+}
+
+std::string ManyLines(int count)
+{
+    std::string content;
+    for (int i = 1; i <= count; ++i)
+        content += "line " + std::to_string(i) + " foo\n";
+    return content;
+}
+
+class ChangingFile : public Hazard {
+protected:
+    void SetUp() override
+    {
+        Hazard::SetUp();
+        path = dir.WriteFile("changing.txt", ManyLines(40000));  // several of the reader's blocks
+        full = ReadAll(path, nullptr);
+        ASSERT_EQ(full.size(), 40000u);
+    }
+
+    // The pieces read must be the file's first pieces, the last one possibly cut short.
+    void ExpectPrefixOfFull(const std::vector<std::string>& pieces)
+    {
+        ASSERT_LE(pieces.size(), full.size());
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+            ASSERT_EQ(pieces[i], full[i]) << i;
+        if (!pieces.empty()) {
+            EXPECT_TRUE(full[pieces.size() - 1].starts_with(pieces.back()));
+        }
+    }
+
+    TempDir dir;
+    std::string path;
+    std::vector<std::string> full;
+};
+
+TEST_F(ChangingFile, TruncatedWhileReadEndsQuietly)
+{
+    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t offset) {
+        if (offset > 0) {
+            ASSERT_EQ(truncate(path.c_str(), 0), 0);
+        }
+    });
+    EXPECT_GT(pieces.size(), 0u);
+    EXPECT_LT(pieces.size(), full.size());
+    ExpectPrefixOfFull(pieces);
+}
+
+TEST_F(ChangingFile, ShrunkWhileReadEndsWithTheRowsMadeSoFar)
+{
+    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t offset) {
+        if (offset > 0 && offset < 300000) {
+            ASSERT_EQ(truncate(path.c_str(), 300001), 0);
+        }
+    });
+    EXPECT_LT(pieces.size(), full.size());
+    ExpectPrefixOfFull(pieces);
+    std::size_t bytes = 0;
+    for (const std::string& piece : pieces)
+        bytes += piece.size();
+    EXPECT_EQ(bytes, 300001u);
+}
+
+TEST_F(ChangingFile, GrowingWhileReadStopsAtTheSizeItHadWhenOpened)
+{
+    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t) {
+        const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string more = ManyLines(2000);
+        ASSERT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+        close(fd);
+    });
+    EXPECT_EQ(pieces, full);
+}
+
+TEST_F(ChangingFile, RemovedWhileReadIsReadToItsEnd)
+{
+    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t offset) {
+        if (offset > 0)
+            unlink(path.c_str());
+    });
+    EXPECT_EQ(pieces, full);
+}
+
+TEST_F(Hazard, SearchOutputWrittenIntoTheSearchedTreeCannotFeedItself)
+{
+    // A sink that appends every row to a file inside the tree, as `pelkin-find foo . > out` does.
+    TempDir dir;
+    dir.WriteFile("a.txt", ManyLines(20000));
+    const std::string outPath = dir.WriteFile("out.txt", "foo\n");
+    struct FileSink : RowSink {
+        int fd;
+        void AddRow(std::string_view row) override
+        {
+            [[maybe_unused]] ssize_t ignored = write(fd, row.data(), row.size());
+            ignored = write(fd, "\n", 1);
+        }
+    } sink;
+    sink.fd = open(outPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(sink.fd, 0);
+    EXPECT_TRUE(RunSearch(SearchRequest{"foo", dir.Path(), "*", false, false}, sink));
+    close(sink.fd);
+}
+
+}  // namespace
+}  // namespace pelkin

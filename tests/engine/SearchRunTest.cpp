@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "search/FileCollector.h"
+#include "search/SearchRun.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support/TempDir.h"
+
+namespace pelkin {
+namespace {
+
+using test::RecordingSink;
+using test::TempDir;
+
+SearchRequest Request(std::string findText, std::string folder, std::string pattern = "*", bool matchCase = false,
+                      bool wholeWord = false)
+{
+    return SearchRequest{std::move(findText), std::move(folder), std::move(pattern), matchCase, wholeWord};
+}
+
+// Rows of a run, readable, with the temporary folder's path shown as "~".
+std::string Search(const TempDir& dir, const SearchRequest& request)
+{
+    RecordingSink sink;
+    EXPECT_TRUE(RunSearch(request, sink));
+    const std::string text = sink.Text();
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(dir.Path()); at != std::string::npos; at = text.find(dir.Path(), from)) {
+        shown.append(text, from, at - from).append(1, '~');
+        from = at + dir.Path().size();
+    }
+    return shown.append(text, from, std::string::npos);
+}
+
+TEST(SearchRun, AnEmptyInputDoesNothing)
+{
+    TempDir dir;
+    dir.WriteFile("a.txt", "foo\n");
+    for (const SearchRequest& request : {Request("", dir.Path()), Request("foo", ""), Request("foo", dir.Path(), ""),
+                                         Request(std::string("\0foo", 4), dir.Path())}) {
+        RecordingSink sink;
+        EXPECT_FALSE(RunSearch(request, sink));
+        EXPECT_TRUE(sink.rows.empty());
+    }
+}
+
+TEST(SearchRun, MissingFolderOrNoMatchingFileRunsAndFindsNothing)
+{
+    TempDir dir;
+    dir.WriteFile("a.txt", "foo\n");
+    dir.WriteFile("empty.txt", "");
+    EXPECT_EQ(Search(dir, Request("foo", dir / "missing")), "");
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path(), "*.h")), "");
+    EXPECT_EQ(Search(dir, Request("bar", dir.Path())), "");
+}
+
+TEST(SearchRun, RowsCarryPathPieceNumberAndLineAsMade)
+{
+    TempDir dir;
+    dir.WriteFile("a.txt", "one foo\r\ntwo\nthree FOO foo foo\nlast foo");
+    RecordingSink sink;
+    ASSERT_TRUE(RunSearch(Request("foo", dir.Path()), sink));
+    const std::string path = dir / "a.txt";
+    EXPECT_EQ(sink.rows, (std::vector<std::string>{
+                             path + "\x01" "1\x01one foo\n",
+                             path + "\x01" "3\x01three FOO foo foo\n",  // one row per line, however many hits
+                             path + "\x01" "4\x01last foo",             // the last line keeps having no line feed
+                         }));
+}
+
+TEST(SearchRun, FileThatCannotBeOpenedGetsOneRowInItsPlace)
+{
+    TempDir dir;
+    dir.WriteFile("sub/a.txt", "foo\n");
+    ASSERT_EQ(symlink("nowhere", (dir / "sub/broken.txt").c_str()), 0);
+    dir.WriteFile("sub/z.txt", "foo\n");
+    CFileCollector collector;
+    collector.Collect(dir.Path(), "*");
+    std::vector<std::string> expected;
+    for (const std::string& path : collector.m_arrFiles)
+        expected.push_back(path.ends_with("broken.txt") ? "Could not open file " + path : path + "\x01" "1\x01" "foo\n");
+    RecordingSink sink;
+    ASSERT_TRUE(RunSearch(Request("foo", dir.Path()), sink));
+    EXPECT_EQ(sink.rows, expected);
+}
+
+TEST(SearchRun, OverLongLineMatchesOnItsSecondPieceWithThatPiecesNumber)
+{
+    TempDir dir;
+    dir.WriteFile("long.txt", "first\n" + std::string(2047, 'x') + "tail foo\nafter foo\n");
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path())), "~/long.txt|3|tail foo\\n\n~/long.txt|4|after foo\\n\n");
+}
+
+TEST(SearchRun, LineIsShownUpToItsFirstNulAndSeparatorBytesStayInIt)
+{
+    TempDir dir;
+    static const char kContent[] = "foo\0hidden\nfoo\x01more\nhidden\0foo\n";
+    dir.WriteFile("a.txt", std::string(kContent, sizeof kContent - 1));
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path())), "~/a.txt|1|foo\n~/a.txt|2|foo|more\\n\n");
+}
+
+TEST(SearchRun, OptionsReachTheMatcher)
+{
+    TempDir dir;
+    dir.WriteFile("a.txt", "x foo\nx FOO y\nfoobar\n\xC3\x89" "COLE\n");
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path(), "*", true, false)), "~/a.txt|1|x foo\\n\n~/a.txt|3|foobar\\n\n");
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path(), "*", false, true)), "~/a.txt|1|x foo\\n\n~/a.txt|2|x FOO y\\n\n");
+    EXPECT_EQ(Search(dir, Request("FOO", dir.Path(), "*", true, true)), "~/a.txt|2|x FOO y\\n\n");
+    EXPECT_EQ(Search(dir, Request("\xC3\xA9" "cole", dir.Path())), "~/a.txt|4|\xC3\x89" "COLE\\n\n");
+}
+
+TEST(SearchRun, FilesComeInCollectedOrderAndLinesInOrderWithinEach)
+{
+    TempDir dir;
+    dir.WriteFile("a.h", "foo 1\nfoo 2\n");
+    dir.WriteFile("b.h", "foo 3\n");
+    dir.WriteFile("c.cpp", "foo 4\n");
+    CFileCollector collector;
+    collector.Collect(dir.Path(), "*.h");
+    ASSERT_EQ(collector.m_arrFiles.size(), 2u);
+    std::string expected;
+    for (const std::string& path : collector.m_arrFiles) {
+        std::string name = path.substr(dir.Path().size());
+        expected += name == "/a.h" ? "~/a.h|1|foo 1\\n\n~/a.h|2|foo 2\\n\n" : "~/b.h|1|foo 3\\n\n";
+    }
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path(), "*.h")), expected);
+}
+
+TEST(SearchRun, PathBytesAreKeptExactly)
+{
+    TempDir dir;
+    dir.WriteFile("caf\xE9 %s %d.txt", "foo\n");
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path() + "/")), "~/caf\xE9 %s %d.txt|1|foo\\n\n");
+}
+
+TEST(SearchRun, TheRowFormatsAreTheOnesDeclared)
+{
+    EXPECT_STREQ(ROW_FORMAT, "%s\x01%d\x01%s");
+    EXPECT_STREQ(OPEN_FAILED_FORMAT, "Could not open file %s");
+    EXPECT_EQ(FIELD_SEPARATOR, '\x01');
+}
+
+}  // namespace
+}  // namespace pelkin

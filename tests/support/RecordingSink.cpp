@@ -1,0 +1,41 @@
+#include "tests/support/RecordingSink.h"
+
+#include <cstdio>
+
+namespace pelkin::test {
+
+void RecordingSink::AddRow(std::string_view rowText)
+{
+    rows.emplace_back(rowText);
+}
+
+std::string Readable(std::string_view row)
+{
+    std::string out;
+    for (unsigned char c : row) {
+        if (c == static_cast<unsigned char>(FIELD_SEPARATOR)) {
+            out += '|';
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string RecordingSink::Text() const
+{
+    std::string out;
+    for (const std::string& row : rows) {
+        out += Readable(row);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace pelkin::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/RowSink.h"
+
+namespace pelkin::test {
+
+// Keeps every row it receives, in order.
+class RecordingSink : public RowSink {
+public:
+    void AddRow(std::string_view rowText) override;
+
+    // Every row with FIELD_SEPARATOR shown as '|', a line feed as "\n" and other
+    // control bytes as \xNN, one row per line: easy to compare and to read in a failure.
+    std::string Text() const;
+
+    std::vector<std::string> rows;
+};
+
+// The readable form Text() gives one row.
+std::string Readable(std::string_view row);
+
+}  // namespace pelkin::test
