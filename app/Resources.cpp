@@ -2,14 +2,15 @@
 
 #include "app/AboutDialogTemplate.h"
 #include "app/ResourceIds.h"
+#include "app/SearchDialogTemplate.h"
 
 namespace pelkin {
 
 const DialogTemplate* FindDialogTemplate(unsigned id)
 {
     switch (id) {
-    case IDD_ABOUT:
-        return &AboutDialogTemplate();
+    case IDD_ABOUT: return &AboutDialogTemplate();
+    case IDD_SEARCH_DIALOG: return &SearchDialogTemplate();
     default:
         return nullptr;
     }
@@ -24,6 +25,14 @@ std::string LoadResourceString(unsigned id)
         return "&About";
     default:
         return {};
+    }
+}
+
+const MenuTemplate* FindMenuTemplate(unsigned id)
+{
+    switch (id) {
+    default:
+        return nullptr;
     }
 }
 

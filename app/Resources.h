@@ -62,4 +62,25 @@ const DialogTemplate* FindDialogTemplate(unsigned id);
 // The string with that identifier as bytes; empty when there is none.
 std::string LoadResourceString(unsigned id);
 
+// One item of a pop-up menu; a null text is a separator.
+struct MenuItemTemplate {
+    unsigned commandId;
+    const char* text;  // UTF-8, '&' marks the mnemonic
+};
+
+// One pop-up of a menu resource.
+struct PopupTemplate {
+    const char* text;
+    std::span<const MenuItemTemplate> items;
+};
+
+// A menu resource: its pop-ups in order.
+struct MenuTemplate {
+    unsigned id;
+    std::span<const PopupTemplate> popups;
+};
+
+// The menu resource with that identifier, or null (the program has none).
+const MenuTemplate* FindMenuTemplate(unsigned id);
+
 }  // namespace pelkin

@@ -13,7 +13,7 @@ packages=(
     # desktop program
     qt6-base-dev qt6-base-dev-tools libgl-dev
     # install checks and the screenshot
-    desktop-file-utils appstream xvfb xauth x11-apps
+    desktop-file-utils appstream xvfb xauth x11-apps x11-utils xdotool imagemagick
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(hyperfine ripgrep grep)

@@ -8,7 +8,5 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release --parallel "$(nproc)"
 
-if [[ -x build/release/app/pelkin ]]; then
-    exec build/release/app/pelkin "$@"
-fi
-echo "Built everything; the desktop window does not exist yet. Search with build/release/cli/pelkin-find." >&2
+# Pelkin itself says so, and exits non-zero, when there is no desktop session.
+exec build/release/app/pelkin

@@ -4,23 +4,15 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QRegularExpression>
 #include <QStyle>
+
+#include "app/ResourceIds.h"
+#include "app/ResourceImages.h"
 
 namespace pelkin {
 
 namespace {
-
-constexpr const char* kHandCursorResource = ":/pelkin/cursor/130";
-
-std::optional<QCursor> LoadHandCursor()
-{
-    const QPixmap pixmap(QString::fromLatin1(kHandCursorResource));
-    if (pixmap.isNull())
-        return std::nullopt;
-    return QCursor(pixmap, 0, 0);
-}
 
 bool IsMailAddress(const QString& text)
 {
@@ -34,7 +26,7 @@ CLinkLabel::CLinkLabel(QWidget* parent)
     : QLabel(parent),
       m_crLink(0, 0, 255),
       m_crHover(QApplication::palette().color(QPalette::Highlight)),
-      m_hCursor(LoadHandCursor())
+      m_hCursor(LoadResourceCursor(IDC_HAND_CURSOR))
 {
     setTextFormat(Qt::PlainText);
     setAutoFillBackground(false);

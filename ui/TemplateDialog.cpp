@@ -1,6 +1,9 @@
 #include "ui/TemplateDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -9,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTreeView>
 
 #include "ui/DataExchange.h"
@@ -65,7 +69,8 @@ bool TemplateDialog::Create()
         return false;
     BuildFromTemplate(*dialogTemplate);
     m_bCreated = true;
-    OnInitDialog();
+    if (OnInitDialog())
+        FocusFirstTabStop();
     return true;
 }
 
@@ -118,13 +123,17 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         if (!widget)
             widget = MakeStandardControl(control);
         widget->setParent(this);
-        widget->setGeometry(MapDialogRect(control.x, control.y, control.cx, control.cy));
+        widget->setGeometry(PlacedControlRect(control, *widget));
+        // A default button registers with its dialog only once it is the dialog's child.
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && control.kind == ControlKind::DefPushButton)
+            button->setDefault(true);
         widget->setProperty("controlId", control.id);
         if (control.id != -1) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.id));
             m_controls.insert(control.id, widget);
         }
         widget->show();
+        SendPendingResize(*widget);
         if (widget->focusPolicy() != Qt::NoFocus) {
             if (previous)
                 setTabOrder(previous, widget);
@@ -138,6 +147,38 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         resize(client.size());
     else
         setFixedSize(client.size());
+}
+
+QRect TemplateDialog::PlacedControlRect(const ControlTemplate& control, const QWidget& widget) const
+{
+    QRect rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
+    // A drop-down list's template height includes the list; the closed box keeps its own height.
+    if (control.kind == ControlKind::ComboBox)
+        rect.setHeight(widget.sizeHint().height());
+    // A check box shows its whole text even where the desktop's font runs wider than the template's.
+    if (control.kind == ControlKind::CheckBox)
+        rect.setWidth(std::max(rect.width(), widget.sizeHint().width()));
+    return rect;
+}
+
+void TemplateDialog::SendPendingResize(QWidget& widget)
+{
+    // Lets a control lay out its inside (scroll areas, headers) at its template size
+    // before OnInitDialog works with it, as a control does that is created at its size.
+    if (!widget.testAttribute(Qt::WA_PendingResizeEvent))
+        return;
+    QResizeEvent resize(widget.size(), QSize());
+    QCoreApplication::sendEvent(&widget, &resize);
+}
+
+void TemplateDialog::FocusFirstTabStop()
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget* TemplateDialog::MakeStandardControl(const ControlTemplate& control)
@@ -164,7 +205,6 @@ QWidget* TemplateDialog::MakeStandardControl(const ControlTemplate& control)
     case ControlKind::DefPushButton: {
         auto* button = new QPushButton(text);
         button->setAutoDefault(true);
-        button->setDefault(control.kind == ControlKind::DefPushButton);
         return button;
     }
     case ControlKind::CheckBox:

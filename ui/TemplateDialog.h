@@ -46,6 +46,7 @@ protected:
     explicit TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
 
     // Runs once the controls exist; the base performs the first exchange into the controls.
+    // True puts the focus on the first control with a tab stop.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx);
 
@@ -56,6 +57,9 @@ protected:
 private:
     void BuildFromTemplate(const DialogTemplate& dialogTemplate);
     QWidget* MakeStandardControl(const ControlTemplate& control);
+    QRect PlacedControlRect(const ControlTemplate& control, const QWidget& widget) const;
+    static void SendPendingResize(QWidget& widget);
+    void FocusFirstTabStop();
     void AddInitData(const DialogTemplate& dialogTemplate);
 
     const unsigned m_nTemplateId;

@@ -269,7 +269,7 @@ void AboutBoxTest::handCursorOverTheLinks()
     QVERIFY(web.testAttribute(Qt::WA_SetCursor));
     QCOMPARE(web.cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(web.cursor().hotSpot(), QPoint(0, 0));
-    QCOMPARE(web.cursor().pixmap().size(), QSize(32, 32));
+    QCOMPARE(web.cursor().bitmap().size(), QSize(32, 32));  // the hand of cursor resource 130
     // The dialog itself keeps the ordinary pointer.
     QVERIFY(!m_about->testAttribute(Qt::WA_SetCursor));
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 #include "ui/CAboutBox.h"
@@ -6,11 +7,23 @@
 
 using namespace pelkin;
 
-// Built without the cursor resource: the labels leave the pointer's shape alone.
+// Takes the program's pictures away, as if the cursor resource could not be loaded.
+static void RemoveProgramImages()
+{
+    Q_CLEANUP_RESOURCE(pelkin_images);
+}
+
+// Without the cursor resource the labels leave the pointer's shape alone.
 class LinkLabelWithoutCursorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        RemoveProgramImages();
+        QVERIFY(!QFile::exists(QStringLiteral(":/pelkin/cursor/130")));
+    }
+
     void pointerKeepsItsShape()
     {
         CAboutBox about;

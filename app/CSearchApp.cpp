@@ -1,0 +1,37 @@
+#include "app/CSearchApp.h"
+
+#include <QFile>
+
+#include "ui/CSearchDlg.h"
+#include "ui/DesktopOpener.h"
+
+namespace pelkin {
+
+CSearchApp::CSearchApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
+
+CSearchApp::~CSearchApp() = default;
+
+bool CSearchApp::InitInstance()
+{
+    CSearchDlg dlg(nullptr);
+    m_pMainWnd = &dlg;
+    connect(&dlg, &CSearchDlg::helpRequested, this, &CSearchApp::OnHelp);
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    return false;
+}
+
+void CSearchApp::OnHelp()
+{
+    OpenWithDesktop(HelpFilePath());
+}
+
+std::string CSearchApp::HelpFilePath()
+{
+    // Linux executables have no extension to replace: the help extension is appended.
+    return QFile::encodeName(applicationFilePath()).toStdString() + ".HLP";
+}
+
+}  // namespace pelkin

@@ -1,0 +1,193 @@
+// The program's resources: template 102, its file-type items, the strings, the
+// icon, the cursor and the version block.
+#include <QBitmap>
+#include <QImage>
+#include <QImageReader>
+#include <QtTest>
+
+#include "app/ResourceIds.h"
+#include "app/ResourceImages.h"
+#include "app/Resources.h"
+#include "app/VersionInfo.h"
+#include "pelkin/Version.h"
+
+using namespace pelkin;
+
+class ResourcesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void searchDialogHasItsFrame();
+    void searchDialogControls_data();
+    void searchDialogControls();
+    void fileTypesAreStoredUnsorted();
+    void strings();
+    void iconHasTwoSixteenColourImages();
+    void smallIconIsOnDarkCyanBigIconIsTransparent();
+    void cursorIsMonochromeWithMask();
+    void themeIconsMatchTheIcon_data();
+    void themeIconsMatchTheIcon();
+    void versionStringsInStoredOrder();
+};
+
+void ResourcesTest::searchDialogHasItsFrame()
+{
+    const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
+    QVERIFY(t);
+    QCOMPARE(QString::fromUtf8(t->caption), QStringLiteral("Pelkin"));
+    QCOMPARE(QRect(t->x, t->y, t->cx, t->cy), QRect(0, 0, 262, 198));
+    QCOMPARE(t->style, 0x90CF0040u);
+    QCOMPARE(t->exStyle, 0x00040000u);
+    QVERIFY(t->style & WS_THICKFRAME);
+    QCOMPARE(t->controls.size(), std::size_t(11));
+}
+
+void ResourcesTest::searchDialogControls_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<uint>("style");
+    auto row = [](int i, int id, ControlKind kind, const char* text, QRect r, uint style) {
+        QTest::addRow("%d", i) << i << id << int(kind) << QString::fromUtf8(text) << r << style;
+    };
+    row(0, IDC_STATIC, ControlKind::Static, "Find What : ", {3, 8, 40, 8}, 0x50020000);
+    row(1, IDC_FIND_WHAT, ControlKind::Edit, "", {46, 4, 156, 12}, 0x50810080);
+    row(2, IDC_FIND, ControlKind::DefPushButton, "&Find", {208, 4, 50, 14}, 0x50010001);
+    row(3, IDC_STATIC, ControlKind::Static, "File Types :", {3, 22, 37, 8}, 0x50020000);
+    row(4, IDC_FILE_TYPES, ControlKind::ComboBox, "", {46, 21, 156, 80}, 0x50210103);
+    row(5, IDC_STATIC, ControlKind::Static, "In Folder : ", {3, 42, 34, 8}, 0x50020000);
+    row(6, IDC_FOLDER, ControlKind::Edit, "", {46, 38, 156, 12}, 0x50810080);
+    row(7, IDC_BROWSE, ControlKind::PushButton, "...", {208, 37, 50, 14}, 0x50010000);
+    row(8, IDC_RESULTS, ControlKind::ListView, "List1", {0, 80, 262, 108}, 0x50810001);
+    row(9, IDC_MATCH_CASE, ControlKind::CheckBox, "Match Case", {6, 63, 54, 10}, 0x50010003);
+    row(10, IDC_WHOLE_WORD, ControlKind::CheckBox, "Match whole word only", {69, 63, 89, 10}, 0x50010003);
+}
+
+void ResourcesTest::searchDialogControls()
+{
+    QFETCH(int, index);
+    const ControlTemplate& c = FindDialogTemplate(IDD_SEARCH_DIALOG)->controls[std::size_t(index)];
+    QTEST(c.id, "id");
+    QTEST(int(c.kind), "kind");
+    QTEST(QString::fromUtf8(c.text), "text");
+    QTEST(QRect(c.x, c.y, c.cx, c.cy), "rect");
+    QTEST(uint(c.style), "style");
+}
+
+void ResourcesTest::fileTypesAreStoredUnsorted()
+{
+    QStringList texts;
+    for (const DialogInitItem& item : FindDialogTemplate(IDD_SEARCH_DIALOG)->initData) {
+        QCOMPARE(item.controlId, IDC_FILE_TYPES);
+        QCOMPARE(item.message, CB_ADDSTRING_INIT);
+        texts << QString::fromUtf8(item.text);
+    }
+    QCOMPARE(texts, (QStringList{"*.*", "*.java", "*.cpp", "*.h"}));
+}
+
+void ResourcesTest::strings()
+{
+    QCOMPARE(LoadResourceString(IDS_RESULT_COLUMNS), std::string("File Name\001Line Number\001Line"));
+    QCOMPARE(LoadResourceString(IDS_ABOUT_MENU), std::string("&About"));
+    QCOMPARE(LoadResourceString(0xE000), std::string());  // no application title: the executable's name serves
+}
+
+void ResourcesTest::iconHasTwoSixteenColourImages()
+{
+    QImageReader reader(QStringLiteral(":/pelkin/icon/128"));
+    QList<QSize> sizes;
+    QImage image;
+    while (reader.read(&image)) {
+        sizes << image.size();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() <= 17, "16 colours, and transparency");
+        if (!reader.jumpToNextImage())
+            break;
+    }
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}}));
+    const QIcon icon = LoadResourceIcon(IDI_MAIN);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes().size(), 2);
+    QVERIFY(LoadResourceIcon(4711).isNull());
+}
+
+void ResourcesTest::smallIconIsOnDarkCyanBigIconIsTransparent()
+{
+    const QIcon icon = LoadResourceIcon(IDI_MAIN);
+    const QImage small = icon.pixmap(QSize(16, 16)).toImage();
+    QCOMPARE(QColor(small.pixel(0, 15)), QColor(0, 128, 128));
+    const QImage big = icon.pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(qAlpha(big.pixel(0, 31)), 0);
+    QCOMPARE(qAlpha(big.pixel(31, 0)), 0);
+}
+
+void ResourcesTest::cursorIsMonochromeWithMask()
+{
+    const std::optional<QCursor> cursor = LoadResourceCursor(IDC_HAND_CURSOR);
+    QVERIFY(cursor);
+    QCOMPARE(cursor->hotSpot(), QPoint(0, 0));
+    const QBitmap image = cursor->bitmap();
+    const QBitmap mask = cursor->mask();
+    QCOMPARE(image.size(), QSize(32, 32));
+    QCOMPARE(mask.size(), QSize(32, 32));
+    QCOMPARE(image.depth(), 1);
+    // The hand sits in the top-left 16 x 18 pixels; the rest is transparent.
+    const QImage maskImage = mask.toImage();
+    bool handShown = false;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool shown = maskImage.pixelIndex(x, y) == 1;
+            if (x >= 16 || y >= 18)
+                QVERIFY2(!shown, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            handShown |= shown;
+        }
+    }
+    QVERIFY(handShown);
+    QVERIFY(!LoadResourceCursor(4711));
+}
+
+void ResourcesTest::themeIconsMatchTheIcon_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("16") << 16;
+    QTest::newRow("32") << 32;
+}
+
+void ResourcesTest::themeIconsMatchTheIcon()
+{
+    QFETCH(int, size);
+    const QImage theme(QStringLiteral(PELKIN_IMAGES_DIR "/pelkin-%1.png").arg(size));
+    QCOMPARE(theme.size(), QSize(size, size));
+    const QImage icon = LoadResourceIcon(IDI_MAIN).pixmap(QSize(size, size)).toImage();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            QCOMPARE(theme.pixelColor(x, y).alpha() == 0 ? QColor(Qt::transparent) : theme.pixelColor(x, y),
+                     icon.pixelColor(x, y).alpha() == 0 ? QColor(Qt::transparent) : icon.pixelColor(x, y));
+}
+
+void ResourcesTest::versionStringsInStoredOrder()
+{
+    QStringList keys;
+    for (const VersionString& entry : VersionStrings())
+        keys << QString::fromUtf8(entry.key.data(), qsizetype(entry.key.size()));
+    QCOMPARE(keys, (QStringList{"Comments", "CompanyName", "FileDescription", "FileVersion", "InternalName",
+                                "LegalCopyright", "LegalTrademarks", "OriginalFilename", "PrivateBuild",
+                                "ProductName", "ProductVersion", "SpecialBuild"}));
+    QCOMPARE(VersionValue("FileVersion"), std::string("1, 0, 0, 1"));
+    QCOMPARE(VersionValue("ProductVersion"), std::string("1, 0, 0, 1"));
+    QCOMPARE(VersionValue("FileDescription"), std::string("Pelkin Application"));
+    QCOMPARE(VersionValue("InternalName"), std::string("Pelkin"));
+    QCOMPARE(VersionValue("PrivateBuild"), std::string("1.0"));
+    QCOMPARE(VersionValue("NoSuchKey"), std::string());
+    QCOMPARE(std::string(kVersion), std::string("1.0.0.1"));
+}
+
+QTEST_MAIN(ResourcesTest)
+#include "tst_resources.moc"

@@ -1,0 +1,132 @@
+// The application object: start-up runs the main window modally and ends when
+// it closes; F1 opens the help file; without a desktop the program says so.
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include "app/CSearchApp.h"
+#include "app/ResourceIds.h"
+#include "ui/CSearchDlg.h"
+#include "ui/SystemMenu.h"
+
+using namespace pelkin;
+
+namespace {
+
+class OpenerRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Runs a step once the modal main window is up; the step ends with the window closed.
+void WhenMainWindowIsUp(CSearchApp& app, std::function<void(CSearchDlg&)> step)
+{
+    QTimer::singleShot(0, &app, [&app, step] {
+        QTRY_VERIFY(qobject_cast<CSearchDlg*>(app.MainWindow()));
+        auto* dlg = qobject_cast<CSearchDlg*>(app.MainWindow());
+        QTRY_VERIFY(dlg->isVisible());
+        step(*dlg);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+}
+
+}  // namespace
+
+class SearchAppTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SearchAppTest(CSearchApp& app) : m_app(app) {}
+
+private slots:
+    void startupRunsTheMainWindowUntilEscape();
+    void closeFromTheSystemMenuEndsTheRun();
+    void f1OpensTheHelpFileAndTheWindowStays();
+    void withoutADesktopTheProgramSaysSoAndFails_data();
+    void withoutADesktopTheProgramSaysSoAndFails();
+
+private:
+    CSearchApp& m_app;
+};
+
+void SearchAppTest::startupRunsTheMainWindowUntilEscape()
+{
+    bool ran = false;
+    WhenMainWindowIsUp(m_app, [&](CSearchDlg& dlg) {
+        ran = true;
+        QVERIFY(!dlg.parentWidget());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Pelkin"));
+        QTest::keyClick(dlg.GetDlgItem(IDC_FIND_WHAT), Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+    });
+    QCOMPARE(m_app.InitInstance(), false);
+    QVERIFY(ran);
+    QVERIFY(!m_app.MainWindow());
+}
+
+void SearchAppTest::closeFromTheSystemMenuEndsTheRun()
+{
+    WhenMainWindowIsUp(m_app, [](CSearchDlg& dlg) { dlg.OnSysCommand(SC_CLOSE); });
+    QCOMPARE(m_app.InitInstance(), false);
+}
+
+void SearchAppTest::f1OpensTheHelpFileAndTheWindowStays()
+{
+    OpenerRecorder opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    bool stayedOpen = false;
+    WhenMainWindowIsUp(m_app, [&](CSearchDlg& dlg) {
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(dlg.GetDlgItem(IDC_FIND_WHAT), Qt::Key_F1);
+        stayedOpen = dlg.isVisible();
+    });
+    m_app.InitInstance();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(stayedOpen);
+    QCOMPARE(opener.urls.size(), 1);
+    const QByteArray expected = QFile::encodeName(QCoreApplication::applicationFilePath()) + ".HLP";
+    QCOMPARE(QByteArray::fromPercentEncoding(opener.urls[0].path(QUrl::FullyEncoded).toLatin1()), expected);
+    QVERIFY(!QFile::exists(QString::fromUtf8(expected)));  // none ships; it is asked for anyway
+}
+
+void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("arguments change nothing") << QStringList{"-platform", "offscreen", "needle", "/tmp"};
+}
+
+void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
+{
+    QFETCH(QStringList, arguments);
+    QProcess pelkin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    pelkin.setProcessEnvironment(env);
+    pelkin.start(QStringLiteral(PELKIN_EXECUTABLE), arguments);
+    QVERIFY(pelkin.waitForFinished(20000));
+    QCOMPARE(pelkin.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pelkin.exitCode(), 1);
+    const QString message = QString::fromUtf8(pelkin.readAllStandardError());
+    QVERIFY2(message.contains("Pelkin needs a desktop session"), qPrintable(message));
+    QVERIFY(message.contains("pelkin-find"));
+    QVERIFY(pelkin.readAllStandardOutput().isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    CSearchApp app(argc, argv);
+    SearchAppTest test(app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_searchapp.moc"

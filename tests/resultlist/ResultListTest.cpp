@@ -1,0 +1,796 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ResourceIds.h"
+#include "app/Resources.h"
+#include "ui/CResultList.h"
+#include "ui/CellText.h"
+#include "ui/ResultCellDelegate.h"
+#include "ui/RowStore.h"
+
+using namespace pelkin;
+using Strings = std::vector<std::string>;
+Q_DECLARE_METATYPE(Strings)
+
+namespace {
+
+constexpr unsigned ITEM_MENU = 7;
+constexpr unsigned BACKGROUND_MENU = 8;
+constexpr unsigned EMPTY_MENU = 9;
+
+constexpr MenuItemTemplate ITEM_ITEMS[] = {{101, "&Open"}, {0, nullptr}, {102, "&Copy path"}};
+constexpr PopupTemplate ITEM_POPUPS[] = {{"Row", ITEM_ITEMS}};
+constexpr MenuTemplate ITEM_MENU_TEMPLATE{ITEM_MENU, ITEM_POPUPS};
+constexpr MenuItemTemplate BACKGROUND_ITEMS[] = {{201, "&Clear"}};
+constexpr PopupTemplate BACKGROUND_POPUPS[] = {{"List", BACKGROUND_ITEMS}};
+constexpr MenuTemplate BACKGROUND_MENU_TEMPLATE{BACKGROUND_MENU, BACKGROUND_POPUPS};
+constexpr MenuTemplate EMPTY_MENU_TEMPLATE{EMPTY_MENU, {}};
+
+// A list with menu resources of its own, recording which hook each request reached.
+class MenuList : public CResultList {
+public:
+    MenuList(int itemMenu, int backgroundMenu) : CResultList(itemMenu, backgroundMenu) {}
+
+    QStringList hooks;
+    QPoint lastPoint;
+
+protected:
+    void OnHeaderContextMenu(int x, int y) override
+    {
+        Record("header", x, y);
+        CResultList::OnHeaderContextMenu(x, y);
+    }
+    void OnItemContextMenu(int x, int y) override
+    {
+        Record("item", x, y);
+        CResultList::OnItemContextMenu(x, y);
+    }
+    void OnBackgroundContextMenu(int x, int y) override
+    {
+        Record("background", x, y);
+        CResultList::OnBackgroundContextMenu(x, y);
+    }
+    const MenuTemplate* LoadMenu(unsigned menuId) const override
+    {
+        switch (menuId) {
+        case ITEM_MENU: return &ITEM_MENU_TEMPLATE;
+        case BACKGROUND_MENU: return &BACKGROUND_MENU_TEMPLATE;
+        case EMPTY_MENU: return &EMPTY_MENU_TEMPLATE;
+        default: return nullptr;
+        }
+    }
+
+private:
+    void Record(const char* hook, int x, int y)
+    {
+        hooks << hook;
+        lastPoint = QPoint(x, y);
+    }
+};
+
+// Answers the colour question as the main dialog does.
+class ColouringOwner : public ResultListOwner {
+public:
+    void OnCustomdrawResults(ResultCellDraw& cell) override
+    {
+        cell.clrTextBk = Qt::black;
+        cell.clrText = cell.subItem == 0 ? QColor(128, 128, 255) : Qt::red;
+        asked.push_back(cell);
+    }
+    std::vector<ResultCellDraw> asked;
+};
+
+std::string Row(std::initializer_list<std::string> fields)
+{
+    std::string text;
+    for (const std::string& field : fields) {
+        if (!text.empty() || &field != fields.begin())
+            text.push_back(FIELD_SEPARATOR);
+        text += field;
+    }
+    return text;
+}
+
+Strings Headings(const CResultList& list)
+{
+    Strings headings;
+    for (int c = 0; c < list.GetColumnCount(); ++c)
+        headings.push_back(list.GetColumnHeading(c));
+    return headings;
+}
+
+Strings Cells(const CResultList& list, int row, int columns)
+{
+    Strings cells;
+    for (int c = 0; c < columns; ++c)
+        cells.push_back(list.GetItemText(row, c));
+    return cells;
+}
+
+// Runs `action` on the next pop-up menu that opens while it lives.
+class PopupWatcher {
+public:
+    explicit PopupWatcher(std::function<void(QMenu*)> action)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, action] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                m_timer.stop();
+                action(menu);
+            }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+void ContextMenuAt(QWidget* widget, QPoint local)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, widget->mapToGlobal(local));
+    QApplication::sendEvent(widget, &event);
+}
+
+QColor PixelAt(QWidget* widget, QPoint point)
+{
+    return widget->grab().toImage().pixelColor(point);
+}
+
+int TextWidth(const CResultList& list, std::string_view bytes)
+{
+    return int(std::ceil(QFontMetricsF(list.font()).horizontalAdvance(CellText::Display(bytes))));
+}
+
+}  // namespace
+
+class ResultListTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CResultList> MakeList(int rows = 0)
+    {
+        auto list = std::make_unique<CResultList>();
+        list->resize(600, 300);
+        list->SetColumns(IDS_RESULT_COLUMNS);
+        for (int r = 0; r < rows; ++r)
+            list->AddRow(Row({"/src/file" + std::to_string(r) + ".cpp", std::to_string(r + 1), "line " + std::to_string(r) + "\n"}).c_str());
+        return list;
+    }
+
+    void ShowFocused(CResultList& list)
+    {
+        list.show();
+        list.activateWindow();
+        list.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTRY_VERIFY(list.hasFocus());
+        list.FlushPendingRows();
+    }
+
+    QPoint CellCentre(CResultList& list, int row, int column)
+    {
+        list.FlushPendingRows();
+        return list.visualRect(list.model()->index(row, column)).center();
+    }
+
+private slots:
+    void splitFields_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<Strings>("fields");
+        QTest::newRow("three") << QByteArray("a\1b\1c") << Strings{"a", "b", "c"};
+        QTest::newRow("no separator") << QByteArray("abc") << Strings{"abc"};
+        QTest::newRow("empty") << QByteArray("") << Strings{""};
+        QTest::newRow("leading") << QByteArray("\1a") << Strings{"", "a"};
+        QTest::newRow("trailing") << QByteArray("a\1") << Strings{"a", ""};
+        QTest::newRow("doubled") << QByteArray("a\1\1b") << Strings{"a", "", "b"};
+        QTest::newRow("only separators") << QByteArray("\1\1") << Strings{"", "", ""};
+    }
+    void splitFields()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(Strings, fields);
+        const std::string_view view(text.constData(), std::size_t(text.size()));
+        Strings got;
+        for (std::string_view field : RowStore::SplitFields(view))
+            got.emplace_back(field);
+        QCOMPARE(got, fields);
+        for (std::size_t i = 0; i < fields.size() + 2; ++i)
+            QCOMPARE(std::string(RowStore::FieldAt(view, i)), i < fields.size() ? fields[i] : std::string());
+    }
+
+    void setColumns_data()
+    {
+        QTest::addColumn<QByteArray>("headings");
+        QTest::addColumn<Strings>("expected");
+        QTest::newRow("result columns") << QByteArray("File Name\1Line Number\1Line")
+                                        << Strings{"File Name", "Line Number", "Line"};
+        QTest::newRow("doubled separator") << QByteArray("A\1\1B") << Strings{"A", "", "B"};
+        QTest::newRow("trailing separator") << QByteArray("A\1B\1") << Strings{"A", "B", ""};
+        QTest::newRow("leading separator") << QByteArray("\1A") << Strings{"", "A"};
+        QTest::newRow("empty") << QByteArray("") << Strings{""};
+        QTest::newRow("one") << QByteArray("Only") << Strings{"Only"};
+    }
+    void setColumns()
+    {
+        QFETCH(QByteArray, headings);
+        QFETCH(Strings, expected);
+        CResultList list;
+        list.SetColumns("X\1Y\1Z\1W\1V");  // replaced below, all of them
+        list.SetColumns(std::string_view(headings.constData(), std::size_t(headings.size())));
+        QCOMPARE(Headings(list), expected);
+        for (int c = 0; c < list.GetColumnCount(); ++c) {
+            QCOMPARE(list.GetColumnWidth(c), 0);
+            const auto align = list.model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+            QVERIFY(align & Qt::AlignLeft);
+            QCOMPARE(list.model()->headerData(c, Qt::Horizontal).toString(), QString::fromStdString(expected[std::size_t(c)]));
+        }
+    }
+
+    void setColumnsByStringId()
+    {
+        CResultList list;
+        list.SetColumns(IDS_RESULT_COLUMNS);
+        QCOMPARE(Headings(list), (Strings{"File Name", "Line Number", "Line"}));
+        list.SetColumns(9999u);  // no such string: one column with an empty heading
+        QCOMPARE(Headings(list), Strings{""});
+    }
+
+    void addRow_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<Strings>("cells");  // the three columns, then the one beyond
+        QTest::newRow("three fields") << QByteArray("/a/b.cpp\0017\001int x;\n") << Strings{"/a/b.cpp", "7", "int x;\n", ""};
+        QTest::newRow("no separator") << QByteArray("Could not open file /x") << Strings{"Could not open file /x", "", "", ""};
+        QTest::newRow("empty fields") << QByteArray("\1\1") << Strings{"", "", "", ""};
+        QTest::newRow("empty middle") << QByteArray("a\1\1c") << Strings{"a", "", "c", ""};
+        QTest::newRow("leading separator") << QByteArray("\1b\1c") << Strings{"", "b", "c", ""};
+        QTest::newRow("trailing separator") << QByteArray("a\1b\1") << Strings{"a", "b", "", ""};
+        QTest::newRow("more fields than columns") << QByteArray("a\1b\1c\1d\1e") << Strings{"a", "b", "c", ""};
+    }
+    void addRow()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(Strings, cells);
+        auto list = MakeList(2);
+        QCOMPARE(list->AddRow(text.constData()), 2);
+        QCOMPARE(list->GetItemCount(), 3);
+        QCOMPARE(Cells(*list, 2, 4), cells);
+        QCOMPARE(list->GetItemText(1, 0), std::string("/src/file1.cpp"));  // rows before are untouched
+    }
+
+    void addRowEmptyTextAddsNothing()
+    {
+        auto list = MakeList(1);
+        QCOMPARE(list->AddRow(""), -1);
+        QCOMPARE(list->AddRow(nullptr), -1);
+        QCOMPARE(list->AddRow("", -1, 0), -1);
+        static_cast<RowSink&>(*list).AddRow(std::string_view());
+        QCOMPARE(list->GetItemCount(), 1);
+    }
+
+    void addRowReturnsIndexAndInsertsAt_data()
+    {
+        QTest::addColumn<int>("rowIndex");
+        QTest::addColumn<int>("expectedIndex");
+        QTest::newRow("append") << -1 << 3;
+        QTest::newRow("top") << 0 << 0;
+        QTest::newRow("middle") << 2 << 2;
+        QTest::newRow("at the end") << 3 << 3;
+        QTest::newRow("beyond the end") << 10 << 3;
+    }
+    void addRowReturnsIndexAndInsertsAt()
+    {
+        QFETCH(int, rowIndex);
+        QFETCH(int, expectedIndex);
+        auto list = MakeList(3);
+        list->show();
+        QCOMPARE(list->AddRow("new\1x", -1, rowIndex), expectedIndex);
+        QCOMPARE(list->GetItemCount(), 4);
+        QCOMPARE(list->GetItemText(expectedIndex, 0), std::string("new"));
+        QStringList order;
+        for (int r = 0; r < 4; ++r)
+            order << QString::fromStdString(list->GetItemText(r, 0));
+        QStringList expected{"/src/file0.cpp", "/src/file1.cpp", "/src/file2.cpp"};
+        expected.insert(expectedIndex, "new");
+        QCOMPARE(order, expected);
+        list->FlushPendingRows();
+        QCOMPARE(list->model()->rowCount(), 4);
+        QCOMPARE(list->model()->index(expectedIndex, 1).data().toString(), QString("x"));
+    }
+
+    void rowSinkAppendsAndViewCatchesUp()
+    {
+        auto list = MakeList();
+        RowSink& sink = *list;
+        sink.AddRow("a\0011\001one\n");
+        sink.AddRow("b\0012\001two\n");
+        QCOMPARE(list->GetItemCount(), 2);
+        QCOMPARE(list->GetItemText(1, 2), std::string("two\n"));
+        QTRY_COMPARE(list->model()->rowCount(), 2);  // announced on the next turn of the event loop
+    }
+
+    void bytesReadBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << QByteArray("int x;\n") << QString("int x;");
+        QTest::newRow("two line feeds") << QByteArray("a\n\n") << QString("a\u240A");
+        QTest::newRow("tabs") << QByteArray("\tif (x)\t{") << QString("    if (x)    {");
+        QTest::newRow("carriage return") << QByteArray("dos\r\n") << QString("dos\u240D");
+        QTest::newRow("invalid byte") << QByteArray("caf\xe9!") << QString("caf\uFFFD!");
+        QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9") << QString("caf\u00e9");
+        QTest::newRow("cut sequence") << QByteArray("ab\xe2\x82") << QString("ab\uFFFD\uFFFD");
+        QTest::newRow("NEL and line separator") << QByteArray("a\xc2\x85" "b\xe2\x80\xa8" "c") << QString("a\uFFFDb\uFFFDc");
+        QTest::newRow("escape and DEL") << QByteArray("\x1b[0m\x7f") << QString("\u241B[0m\u2421");
+    }
+    void bytesReadBackExactly()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, shown);
+        auto list = MakeList();
+        const std::string bytes(field.constData(), std::size_t(field.size()));
+        list->AddRow(Row({bytes, "1", bytes}).c_str());
+        QCOMPARE(list->GetItemText(0, 0), bytes);
+        QCOMPARE(list->GetItemText(0, 2), bytes);
+        list->FlushPendingRows();
+        const QString display = list->model()->index(0, 2).data().toString();
+        QCOMPARE(display, shown);
+        for (QChar c : display)
+            QVERIFY2(c >= QChar(0x20) && c != QChar(0x2028) && c != QChar(0x2029), "a control character is shown");
+        QCOMPARE(list->model()->index(0, 2).data(Qt::UserRole + 1).toByteArray(), field);
+    }
+
+    void autoSizeEmptyListFitsHeadings()
+    {
+        auto list = MakeList();
+        list->show();
+        list->AutoSizeColumns(-1);
+        QHeaderView* header = list->horizontalHeader();
+        QCOMPARE(list->GetColumnWidth(0), header->sectionSizeHint(0));
+        QCOMPARE(list->GetColumnWidth(1), header->sectionSizeHint(1));
+        QVERIFY(list->GetColumnWidth(2) >= header->sectionSizeHint(2));
+        QCOMPARE(header->sectionPosition(2) + list->GetColumnWidth(2), list->viewport()->width());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    }
+
+    void autoSizeWideCellsWin_data()
+    {
+        QTest::addColumn<QByteArray>("wide");
+        QTest::newRow("ascii") << QByteArray("/a/very/long/path/to/some/deeply/nested/source/file_name.cpp");
+        QTest::newRow("with tabs") << QByteArray("\t\t\tdeeply indented code line with tabs\t;");
+        QTest::newRow("non-ASCII") << QByteArray("/home/j\xc3\xbcrgen/\xe6\x96\x87\xe6\xa1\xa3/\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac/report.txt");
+        QTest::newRow("invalid bytes") << QByteArray("/data/\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7\xf6\xf5/x.bin");
+    }
+    void autoSizeWideCellsWin()
+    {
+        QFETCH(QByteArray, wide);
+        const std::string bytes(wide.constData(), std::size_t(wide.size()));
+        auto list = MakeList(5);
+        list->resize(300, 200);
+        list->show();
+        list->AddRow(Row({bytes, "123456789012", bytes + "\n"}).c_str());
+        list->AddRow(Row({"x", "1", "y"}).c_str());
+        list->AutoSizeColumns(-1);
+        const int expected = TextWidth(*list, bytes) + 2 * ResultCellDelegate::TEXT_MARGIN;
+        QCOMPARE(list->GetColumnWidth(0), expected);
+        QCOMPARE(list->GetColumnWidth(1), std::max(TextWidth(*list, "123456789012") + 2 * ResultCellDelegate::TEXT_MARGIN,
+                                                   list->horizontalHeader()->sectionSizeHint(1)));
+        QCOMPARE(list->GetColumnWidth(2), expected);
+    }
+
+    void autoSizeOneColumnAlone()
+    {
+        auto list = MakeList(3);
+        list->show();
+        list->AddRow(Row({"a rather long path name here", "1", "a long line of text, longer than its heading"}).c_str());
+        list->AutoSizeColumns(1);
+        QCOMPARE(list->GetColumnWidth(0), 0);
+        QVERIFY(list->GetColumnWidth(1) > 0);
+        QCOMPARE(list->GetColumnWidth(2), 0);
+        list->AutoSizeColumns(0);
+        QCOMPARE(list->GetColumnWidth(0), TextWidth(*list, "a rather long path name here") + 2 * ResultCellDelegate::TEXT_MARGIN);
+        QCOMPARE(list->GetColumnWidth(2), 0);
+        list->AutoSizeColumns(3);  // no such column: nothing changes
+        QCOMPARE(list->GetColumnWidth(2), 0);
+    }
+
+    void autoSizeFollowsAppendsAndRemovals()
+    {
+        auto list = MakeList();
+        list->show();
+        list->AddRow("short");
+        list->AutoSizeColumns(0);
+        const int narrow = list->GetColumnWidth(0);
+        list->AddRow("a much, much longer first column than before");
+        list->AutoSizeColumns(0);
+        QVERIFY(list->GetColumnWidth(0) > narrow);
+        list->AddRow("new top row that is the longest of them all, by far", -1, 0);
+        list->AutoSizeColumns(0);
+        QCOMPARE(list->GetColumnWidth(0), TextWidth(*list, "new top row that is the longest of them all, by far") +
+                                              2 * ResultCellDelegate::TEXT_MARGIN);
+        list->DeleteAllItems();
+        QCOMPARE(list->GetItemCount(), 0);
+        list->AddRow("short");
+        list->AutoSizeColumns(0);
+        QCOMPARE(list->GetColumnWidth(0), narrow);
+    }
+
+    void autoSizeMatchesMeasuringEveryCell()
+    {
+        // Widest cell against the font's own measure of every cell, over mixed rows.
+        auto list = MakeList();
+        QRandomGenerator random(42);
+        const char* pieces[] = {"a", "W", "i", "\t", "\xc3\xa9", "\xe6\x96\x87", "\xff", " ", "mm", ".", "\x1b", "AV", "fi"};
+        std::vector<int> widest(3, 0);
+        for (int r = 0; r < 3000; ++r) {
+            std::string fields[3];
+            for (std::string& field : fields) {
+                const int n = random.bounded(40);
+                for (int i = 0; i < n; ++i)
+                    field += pieces[random.bounded(int(std::size(pieces)))];
+            }
+            fields[2] += "\n";
+            list->AddRow(Row({fields[0], fields[1], fields[2]}).c_str());
+            for (int c = 0; c < 3; ++c)
+                widest[std::size_t(c)] = std::max(widest[std::size_t(c)], TextWidth(*list, fields[c]));
+        }
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(list->sizeHintForColumn(c), widest[std::size_t(c)] + 2 * ResultCellDelegate::TEXT_MARGIN);
+    }
+
+    void autoSizeAfterColumnsOrFontChange()
+    {
+        auto list = MakeList();
+        list->show();
+        list->SetColumns("One");
+        list->AddRow("p\001a fairly long second field\001x");
+        list->SetColumns(IDS_RESULT_COLUMNS);  // rows kept: their second fields now show
+        list->AutoSizeColumns(1);
+        QCOMPARE(list->GetColumnWidth(1), TextWidth(*list, "a fairly long second field") + 2 * ResultCellDelegate::TEXT_MARGIN);
+        QFont bigger = list->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 2);
+        list->setFont(bigger);
+        QVERIFY(!list->font().kerning());
+        list->AutoSizeColumns(1);
+        QCOMPARE(list->GetColumnWidth(1), TextWidth(*list, "a fairly long second field") + 2 * ResultCellDelegate::TEXT_MARGIN);
+        QCOMPARE(list->verticalHeader()->defaultSectionSize(), list->RowHeight());
+    }
+
+    void deleteKeyNotifiesOncePerKeyDown()
+    {
+        auto list = MakeList(2);
+        ShowFocused(*list);
+        QSignalSpy spy(list.get(), &CResultList::deleteKeyPressed);
+        QTest::keyPress(list.get(), Qt::Key_Delete);
+        QCOMPARE(spy.count(), 1);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QKeyEvent autoRepeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(list.get(), &autoRepeat);
+        }
+        QCOMPARE(spy.count(), 4);
+        QTest::keyRelease(list.get(), Qt::Key_Delete);
+        QTest::keyClick(list.get(), Qt::Key_Down);
+        QTest::keyClick(list.get(), Qt::Key_A);
+        QCOMPARE(spy.count(), 4);
+        QCOMPARE(list->GetItemCount(), 2);  // the list itself deletes nothing
+    }
+
+    void contextMenusWithoutIdentifiersShowNothing_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("row") << "item";
+        QTest::newRow("empty space") << "background";
+        QTest::newRow("header") << "header";
+    }
+    void contextMenusWithoutIdentifiersShowNothing()
+    {
+        QFETCH(QString, where);
+        MenuList list(-1, -1);
+        list.resize(400, 300);
+        list.SetColumns(IDS_RESULT_COLUMNS);
+        list.AddRow("a\1b\1c");
+        list.AutoSizeColumns(-1);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        bool menuShown = false;
+        PopupWatcher watcher([&](QMenu* menu) {
+            menuShown = true;
+            menu->close();
+        });
+        if (where == "item")
+            ContextMenuAt(list.viewport(), CellCentre(list, 0, 1));
+        else if (where == "background")
+            ContextMenuAt(list.viewport(), QPoint(10, list.viewport()->height() - 5));
+        else
+            ContextMenuAt(list.horizontalHeader()->viewport(), QPoint(10, 5));
+        QCOMPARE(list.hooks, QStringList{where});
+        QTest::qWait(50);
+        QVERIFY(!menuShown);
+    }
+
+    void contextMenuWithRealIdentifier_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("command");
+        QTest::newRow("row") << "item" << 102;
+        QTest::newRow("empty space") << "background" << 201;
+    }
+    void contextMenuWithRealIdentifier()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, command);
+        MenuList list(ITEM_MENU, BACKGROUND_MENU);
+        list.resize(400, 300);
+        list.SetColumns(IDS_RESULT_COLUMNS);
+        list.AddRow("a\1b\1c");
+        list.AutoSizeColumns(-1);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy commands(&list, &CResultList::menuCommand);
+        const QPoint local = where == "item" ? CellCentre(list, 0, 1) : QPoint(30, list.viewport()->height() - 30);
+        const QPoint global = list.viewport()->mapToGlobal(local);
+        QPoint menuPos;
+        QStringList texts;
+        PopupWatcher watcher([&](QMenu* menu) {
+            menuPos = menu->pos();
+            for (QAction* action : menu->actions())
+                texts << (action->isSeparator() ? QString("-") : action->text());
+            for (QAction* action : menu->actions())
+                if (action->data().toInt() == command)
+                    menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        ContextMenuAt(list.viewport(), local);
+        QCOMPARE(list.hooks, QStringList{where});
+        QCOMPARE(menuPos, global);
+        QCOMPARE(texts, where == "item" ? QStringList({"&Open", "-", "&Copy path"}) : QStringList({"&Clear"}));
+        QCOMPARE(commands.count(), 1);
+        QCOMPARE(commands.at(0).at(0).toInt(), command);
+    }
+
+    void contextMenuOnHeaderShowsNothingWhateverTheIdentifiers()
+    {
+        MenuList list(ITEM_MENU, BACKGROUND_MENU);
+        list.resize(400, 300);
+        list.SetColumns(IDS_RESULT_COLUMNS);
+        list.AutoSizeColumns(-1);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        bool menuShown = false;
+        PopupWatcher watcher([&](QMenu* menu) {
+            menuShown = true;
+            menu->close();
+        });
+        ContextMenuAt(list.horizontalHeader()->viewport(), QPoint(20, 5));
+        QTest::qWait(50);
+        QCOMPARE(list.hooks, QStringList{"header"});
+        QVERIFY(!menuShown);
+    }
+
+    void contextMenuUnloadableOrEmptyShowsNothing_data()
+    {
+        QTest::addColumn<int>("menuId");
+        QTest::newRow("no such menu") << 55;
+        QTest::newRow("menu without pop-up") << int(EMPTY_MENU);
+        QTest::newRow("program's resources") << 1;
+    }
+    void contextMenuUnloadableOrEmptyShowsNothing()
+    {
+        QFETCH(int, menuId);
+        MenuList list(menuId, menuId);
+        list.resize(400, 300);
+        list.SetColumns(IDS_RESULT_COLUMNS);
+        list.AddRow("a\1b\1c");
+        list.AutoSizeColumns(-1);
+        list.show();
+        bool menuShown = false;
+        PopupWatcher watcher([&](QMenu* menu) {
+            menuShown = true;
+            menu->close();
+        });
+        ContextMenuAt(list.viewport(), CellCentre(list, 0, 0));
+        QTest::qWait(50);
+        QCOMPARE(list.hooks, QStringList{"item"});
+        QVERIFY(!menuShown);
+        QCOMPARE(FindMenuTemplate(unsigned(menuId)), nullptr);
+    }
+
+    void keyboardContextMenuComesAtMinusOne()
+    {
+        MenuList list(-1, -1);
+        list.resize(400, 300);
+        list.SetColumns(IDS_RESULT_COLUMNS);
+        list.AddRow("a\1b\1c");
+        list.show();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), list.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&list, &event);
+        QCOMPARE(list.hooks.size(), 1);
+        QCOMPARE(list.lastPoint, QPoint(-1, -1));
+    }
+
+    void clickSelectsWholeRow_data()
+    {
+        QTest::addColumn<int>("column");  // 3: right of the last column
+        QTest::newRow("first column") << 0;
+        QTest::newRow("second column") << 1;
+        QTest::newRow("last column") << 2;
+        QTest::newRow("right of the columns") << 3;
+    }
+    void clickSelectsWholeRow()
+    {
+        QFETCH(int, column);
+        auto list = MakeList(5);
+        list->resize(700, 300);
+        list->show();
+        for (int c = 0; c < 3; ++c)
+            list->setColumnWidth(c, 80);
+        QPoint where = CellCentre(*list, 2, std::min(column, 2));
+        if (column == 3)
+            where.setX(list->viewport()->width() - 10);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
+        QItemSelectionModel* selection = list->selectionModel();
+        QCOMPARE(selection->selectedRows().size(), 1);
+        QVERIFY(selection->isRowSelected(2, QModelIndex()));
+        QCOMPARE(selection->selectedIndexes().size(), 3);
+    }
+
+    void severalRowsCanBeSelected()
+    {
+        auto list = MakeList(6);
+        list->show();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(*list, 4, 2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(*list, 5, 1));
+        QModelIndexList rows = list->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end());
+        QList<int> numbers;
+        for (const QModelIndex& index : rows)
+            numbers << index.row();
+        QCOMPARE(numbers, (QList<int>{1, 4, 5}));
+    }
+
+    void headerClickDoesNothing()
+    {
+        auto list = MakeList(4);
+        list->AddRow("/a/first\0019\001zzz", -1, 0);
+        list->show();
+        list->AutoSizeColumns(-1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 2, 0));
+        const int width0 = list->GetColumnWidth(0);
+        QHeaderView* header = list->horizontalHeader();
+        QVERIFY(header->sectionsClickable());
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + width0 / 2, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+        QCOMPARE(list->GetItemText(0, 0), std::string("/a/first"));
+        QCOMPARE(list->GetItemText(1, 0), std::string("/src/file0.cpp"));
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(list->selectionModel()->isRowSelected(2, QModelIndex()));
+        QCOMPARE(list->GetColumnWidth(0), width0);
+        QVERIFY(!list->isSortingEnabled());
+    }
+
+    void doubleClickReportsRow()
+    {
+        auto list = MakeList(3);
+        list->show();
+        QSignalSpy spy(list.get(), &CResultList::rowDoubleClicked);
+        list->AutoSizeColumns(-1);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 1, 2));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toInt(), 1);
+        QCOMPARE(spy.at(1).at(0).toInt(), -1);
+    }
+
+    void selectionShownOnlyWithFocus()
+    {
+        auto list = MakeList(3);
+        QWidget other;
+        other.show();
+        ShowFocused(*list);
+        list->AutoSizeColumns(-1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 1, 0));
+        const QPoint spot(list->viewport()->width() - 4, CellCentre(*list, 1, 2).y());
+        QTRY_COMPARE(PixelAt(list->viewport(), spot), list->palette().color(QPalette::Active, QPalette::Highlight));
+        list->clearFocus();
+        QVERIFY(!list->hasFocus());
+        QTRY_COMPARE(PixelAt(list->viewport(), spot), list->palette().color(QPalette::Active, QPalette::Base));
+        QVERIFY(list->selectionModel()->isRowSelected(1, QModelIndex()));
+    }
+
+    void ownerChoosesCellColours()
+    {
+        auto list = MakeList(3);
+        list->show();
+        list->AutoSizeColumns(-1);
+        const QPoint spot(list->viewport()->width() - 4, CellCentre(*list, 0, 2).y());
+        const QPoint beyond(20, list->viewport()->height() - 4);
+        const QColor base = list->palette().color(QPalette::Active, QPalette::Base);
+        QCOMPARE(PixelAt(list->viewport(), spot), base);  // no owner: the list's own colours
+
+        ColouringOwner owner;
+        list->SetOwner(&owner);
+        list->viewport()->update();
+        QCOMPARE(PixelAt(list->viewport(), spot), QColor(Qt::black));
+        QCOMPARE(PixelAt(list->viewport(), beyond), base);  // below the rows: the list's background
+        QVERIFY(!owner.asked.empty());
+        bool sawCell = false;
+        for (const ResultCellDraw& cell : owner.asked) {
+            QCOMPARE(cell.clrTextBk, QColor(Qt::black));
+            sawCell = sawCell || (cell.row == 2 && cell.subItem == 1);
+        }
+        QVERIFY(sawCell);
+        list->SetOwner(nullptr);
+        QCOMPARE(PixelAt(list->viewport(), spot), base);
+    }
+
+    void ownerGetsDefaultColours()
+    {
+        auto list = MakeList(1);
+        list->show();
+        struct Recorder : ResultListOwner {
+            void OnCustomdrawResults(ResultCellDraw& cell) override { cells.push_back(cell); }
+            std::vector<ResultCellDraw> cells;
+        } recorder;
+        list->SetOwner(&recorder);
+        list->AutoSizeColumns(-1);
+        list->grab();
+        QVERIFY(!recorder.cells.empty());
+        for (const ResultCellDraw& cell : recorder.cells) {
+            QCOMPARE(cell.clrText, list->palette().color(QPalette::Active, QPalette::Text));
+            QCOMPARE(cell.clrTextBk, list->palette().color(QPalette::Active, QPalette::Base));
+        }
+    }
+
+    void copySelectedRows()
+    {
+        auto list = MakeList();
+        list->AddRow("/p/a.cpp\0011\001first line\n");
+        list->AddRow("/p/b.cpp\0012\001second\tline\n");
+        list->AddRow("/p/c.cpp\0013\001no line feed");
+        list->AddRow("Could not open file /p/d");
+        list->AddRow("/p/e.cpp\0015\001f\xc3\xbcnf\xff\n");
+        ShowFocused(*list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 4, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(*list, 1, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(*list, 2, 2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(*list, 3, 2));
+        QApplication::clipboard()->clear();
+        QTest::keySequence(list.get(), QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString("/p/b.cpp\t2\tsecond\tline\n"
+                         "/p/c.cpp\t3\tno line feed\n"
+                         "Could not open file /p/d\t\t\n"
+                         "/p/e.cpp\t5\tf\u00fcnf\uFFFD\n"));
+    }
+
+    void typingJumpsToRow()
+    {
+        auto list = MakeList();
+        for (const char* name : {"/usr/a", "/home/b", "/home/c", "/opt/d"})
+            list->AddRow(name);
+        ShowFocused(*list);
+        QTest::keyClicks(list.get(), "/o");
+        QCOMPARE(list->currentIndex().row(), 3);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(list.get(), "/H");
+        QCOMPARE(list->currentIndex().row(), 1);
+    }
+};
+
+QTEST_MAIN(ResultListTest)
+#include "ResultListTest.moc"

@@ -1,0 +1,444 @@
+#include "ui/CResultList.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/Resources.h"
+#include "ui/CellText.h"
+#include "ui/ResultCellDelegate.h"
+#include "ui/ResultModel.h"
+#include "ui/RowStore.h"
+
+namespace pelkin {
+
+CResultList::CResultList(int itemMenuId, int backgroundMenuId, QWidget* parent)
+    : QTableView(parent),
+      m_nItemMenuID(itemMenuId),
+      m_nBackgroundMenuID(backgroundMenuId),
+      m_meter(MeasuringFont(font()))
+{
+    setFont(m_meter.Font());
+    m_pModel = new ResultModel(this);
+    setModel(m_pModel);
+    setItemDelegate(new ResultCellDelegate(*this));
+    SetUpView();
+}
+
+CResultList::~CResultList() = default;
+
+QFont CResultList::MeasuringFont(QFont font)
+{
+    // Widths of plain text then add up character by character, which keeps
+    // sizing a million rows fast and exact; a list of code and paths needs no ligatures.
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
+void CResultList::SetUpView()
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setSortingEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(RowHeight());
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionsClickable(true);
+    columns->setSectionsMovable(false);
+    columns->setHighlightSections(false);
+    columns->setSortIndicatorShown(false);
+    columns->setStretchLastSection(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+int CResultList::RowHeight() const
+{
+    return fontMetrics().height() + 4;
+}
+
+void CResultList::SetColumns(unsigned stringId)
+{
+    SetColumns(LoadResourceString(stringId));
+}
+
+void CResultList::SetColumns(std::string_view headings)
+{
+    FlushPendingRows();
+    std::vector<std::string> fields;
+    for (std::string_view field : RowStore::SplitFields(headings))
+        fields.emplace_back(field);
+    m_pModel->SetHeadings(std::move(fields));
+    m_meter.Reset(GetColumnCount(), GetItemCount() == 0);
+    for (int column = 0; column < GetColumnCount(); ++column)
+        setColumnWidth(column, 0);
+}
+
+int CResultList::AddRow(const char* rowText, int imageIndex, int rowIndex)
+{
+    if (rowText == nullptr)
+        return -1;
+    return AddRow(std::string_view(rowText), imageIndex, rowIndex);
+}
+
+int CResultList::AddRow(std::string_view rowText, [[maybe_unused]] int imageIndex, int rowIndex)
+{
+    const int index = m_pModel->AddRow(rowText, rowIndex);
+    if (index >= 0)
+        m_meter.NoteRow(m_pModel->Store().Row(static_cast<std::size_t>(index)), static_cast<std::size_t>(index),
+                        index + 1 != GetItemCount());
+    return index;
+}
+
+void CResultList::AddRow(std::string_view rowText)
+{
+    AddRow(rowText, -1, -1);
+}
+
+void CResultList::AutoSizeColumns(int column)
+{
+    FlushPendingRows();
+    const int count = GetColumnCount();
+    if (column >= count)
+        return;
+    const int first = column < 0 ? 0 : column;
+    const int last = column < 0 ? count - 1 : column;
+
+    setUpdatesEnabled(false);
+    for (int c = first; c <= last; ++c) {
+        const int contentWidth = sizeHintForColumn(c);
+        int headingWidth = HeadingWidth(c);
+        if (c == count - 1)
+            headingWidth = std::max(headingWidth, SpaceLeftForLastColumn());
+        setColumnWidth(c, std::max(contentWidth, headingWidth));
+    }
+    setUpdatesEnabled(true);
+}
+
+int CResultList::HeadingWidth(int column) const
+{
+    return std::max(horizontalHeader()->sectionSizeHint(column), 0);
+}
+
+int CResultList::SpaceLeftForLastColumn() const
+{
+    // The viewport as it will be once the scroll bars match the rows now in the list.
+    const QSize viewportSize = maximumViewportSize();
+    int width = viewportSize.width();
+    const qint64 contentHeight = qint64(m_pModel->rowCount()) * RowHeight();
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    if (policy == Qt::ScrollBarAsNeeded && contentHeight > viewportSize.height())
+        width -= verticalScrollBar()->sizeHint().width();
+    const int last = GetColumnCount() - 1;
+    return width - horizontalHeader()->sectionPosition(last);
+}
+
+int CResultList::sizeHintForColumn(int column) const
+{
+    const int widest = m_meter.WidestCell(m_pModel->Store(), column);
+    return widest < 0 ? 0 : widest + 2 * ResultCellDelegate::TEXT_MARGIN;
+}
+
+void CResultList::DeleteAllItems()
+{
+    m_pModel->Clear();
+    m_meter.Reset(GetColumnCount(), true);
+}
+
+int CResultList::GetItemCount() const
+{
+    return m_pModel->StoredRowCount();
+}
+
+std::string CResultList::GetItemText(int row, int column) const
+{
+    return std::string(m_pModel->CellBytes(row, column));
+}
+
+int CResultList::GetColumnCount() const
+{
+    return m_pModel->ColumnCount();
+}
+
+int CResultList::GetColumnWidth(int column) const
+{
+    return column >= 0 && column < GetColumnCount() ? columnWidth(column) : 0;
+}
+
+std::string CResultList::GetColumnHeading(int column) const
+{
+    return std::string(m_pModel->Heading(column));
+}
+
+int CResultList::HitTestRow(QPoint viewportPos) const
+{
+    m_pModel->AnnouncePending();
+    const QModelIndex index = indexAt(viewportPos);
+    return index.isValid() ? index.row() : -1;
+}
+
+void CResultList::FlushPendingRows()
+{
+    if (m_pModel != nullptr)
+        m_pModel->AnnouncePending();
+}
+
+void CResultList::AskOwnerForColours(ResultCellDraw& cell) const
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->OnCustomdrawResults(cell);
+}
+
+QModelIndex CResultList::indexAt(const QPoint& point) const
+{
+    // Right of the last column a row still counts as that row: a click anywhere in it selects it.
+    const QModelIndex index = QTableView::indexAt(point);
+    const int count = GetColumnCount();
+    if (index.isValid() || count == 0 || point.x() < 0 || point.x() >= viewport()->width())
+        return index;
+    const int row = rowAt(point.y());
+    const int last = horizontalHeader()->logicalIndex(count - 1);
+    if (row < 0 || point.x() < columnViewportPosition(last) + columnWidth(last))
+        return index;
+    return m_pModel->index(row, last);
+}
+
+bool CResultList::event(QEvent* event)
+{
+    FlushPendingRows();
+    if (event->type() == QEvent::ContextMenu) {
+        HandleContextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+bool CResultList::viewportEvent(QEvent* event)
+{
+    FlushPendingRows();
+    if (event->type() == QEvent::ContextMenu) {
+        HandleContextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void CResultList::HandleContextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    OnContextMenu(fromKeyboard ? QPoint(-1, -1) : event->globalPos());
+}
+
+void CResultList::OnContextMenu(QPoint screenPoint)
+{
+    const QHeaderView* header = horizontalHeader();
+    const QRect headerRect(header->mapToGlobal(QPoint(0, 0)), header->size());
+    if (header->isVisible() && headerRect.contains(screenPoint)) {
+        OnHeaderContextMenu(screenPoint.x(), screenPoint.y());
+        return;
+    }
+    if (HitTestRow(viewport()->mapFromGlobal(screenPoint)) >= 0)
+        OnItemContextMenu(screenPoint.x(), screenPoint.y());
+    else
+        OnBackgroundContextMenu(screenPoint.x(), screenPoint.y());
+}
+
+void CResultList::OnHeaderContextMenu(int, int)
+{
+}
+
+void CResultList::OnItemContextMenu(int x, int y)
+{
+    ShowMenuResource(m_nItemMenuID, x, y);
+}
+
+void CResultList::OnBackgroundContextMenu(int x, int y)
+{
+    ShowMenuResource(m_nBackgroundMenuID, x, y);
+}
+
+const MenuTemplate* CResultList::LoadMenu(unsigned menuId) const
+{
+    return FindMenuTemplate(menuId);
+}
+
+void CResultList::ShowMenuResource(int menuId, int x, int y)
+{
+    if (menuId == -1)
+        return;
+    const MenuTemplate* resource = LoadMenu(static_cast<unsigned>(menuId) & 0xFFFFu);
+    if (resource == nullptr || resource->popups.empty())
+        return;
+
+    QMenu* popup = BuildPopup(*resource);
+    const QPointer<CResultList> self(this);
+    QAction* chosen = popup->exec(QPoint(x, y));
+    if (!self)
+        return;  // the list, and the menu with it, went away while the menu was open
+    const bool hasCommand = chosen != nullptr && chosen->data().isValid();
+    const int command = hasCommand ? chosen->data().toInt() : 0;
+    delete popup;
+    if (hasCommand)
+        emit menuCommand(command);
+}
+
+QMenu* CResultList::BuildPopup(const MenuTemplate& menu)
+{
+    const PopupTemplate& first = menu.popups.front();
+    auto* popup = new QMenu(this);
+    popup->setTitle(QString::fromUtf8(first.text != nullptr ? first.text : ""));
+    for (const MenuItemTemplate& item : first.items) {
+        if (item.text == nullptr) {
+            popup->addSeparator();
+            continue;
+        }
+        QAction* action = popup->addAction(QString::fromUtf8(item.text));
+        action->setData(static_cast<int>(item.commandId));
+    }
+    return popup;
+}
+
+void CResultList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete)
+        emit deleteKeyPressed();
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CResultList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit rowDoubleClicked(HitTestRow(event->position().toPoint()));
+}
+
+void CResultList::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void CResultList::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void CResultList::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        KeepMeasuringFont();
+}
+
+void CResultList::KeepMeasuringFont()
+{
+    const QFont wanted = MeasuringFont(font());
+    if (font() != wanted || font().kerning()) {
+        setFont(wanted);  // comes back here with the font as wanted
+        return;
+    }
+    if (m_meter.Font() != font() || !(m_meter.Font().styleStrategy() & QFont::PreferNoShaping)) {
+        m_meter.SetFont(font());
+        verticalHeader()->setDefaultSectionSize(RowHeight());
+    }
+}
+
+void CResultList::CopySelection() const
+{
+    const std::string text = SelectedRowsText();
+    if (!text.empty())
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+std::string CResultList::SelectedRowsText() const
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        spans.emplace_back(range.top(), range.bottom());
+    std::sort(spans.begin(), spans.end());
+
+    const int fieldCount = std::max(GetColumnCount(), 1);
+    std::string text;
+    int next = 0;  // rows below this one are already copied
+    for (const auto& [top, bottom] : spans) {
+        for (int row = std::max(top, next); row <= bottom; ++row) {
+            for (int column = 0; column < fieldCount; ++column) {
+                if (column > 0)
+                    text.push_back('\t');
+                text.append(CellText::WithoutLineFeed(m_pModel->CellBytes(row, column)));
+            }
+            text.push_back('\n');
+        }
+        next = std::max(next, bottom + 1);
+    }
+    return text;
+}
+
+void CResultList::keyboardSearch(const QString& search)
+{
+    // Type-ahead on the first column, on the bytes, so that a million rows answer at once.
+    if (search.isEmpty() || m_pModel->rowCount() == 0)
+        return;
+    if (!m_typedSince.isValid() || m_typedSince.elapsed() > QApplication::keyboardInputInterval())
+        m_typedPrefix.clear();
+    m_typedSince.start();
+
+    const QByteArray typed = search.toUtf8();
+    const bool sameKeyAgain = m_typedPrefix == typed;
+    if (!sameKeyAgain)
+        m_typedPrefix += typed;
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool fresh = m_typedPrefix == typed;
+    const int row = FindRowStartingWith(m_typedPrefix, fresh ? current + 1 : std::max(current, 0));
+    if (row < 0)
+        return;
+    const QModelIndex index = m_pModel->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+int CResultList::FindRowStartingWith(const QByteArray& prefix, int from) const
+{
+    const int count = m_pModel->rowCount();
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (int step = 0; step < count; ++step) {
+        const int row = (from + step) % count;
+        const std::string_view cell = m_pModel->CellBytes(row, 0);
+        if (cell.size() < std::size_t(prefix.size()))
+            continue;
+        if (std::equal(prefix.begin(), prefix.end(), cell.begin(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            return row;
+    }
+    return -1;
+}
+
+}  // namespace pelkin

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTableView>
+#include <string>
+#include <string_view>
+
+#include "search/RowSink.h"
+#include "ui/CellWidthMeter.h"
+#include "ui/ResultListOwner.h"
+
+class QMenu;
+
+namespace pelkin {
+
+class ResultModel;
+struct MenuTemplate;
+
+// The list of search results: columns and rows given as strings whose fields are
+// separated by FIELD_SEPARATOR. Whole rows are selected (several at once); the
+// header can be clicked and does nothing; the selection is not shown while the
+// list does not have the focus. Cells keep the bytes they were given and show
+// them decoded as UTF-8 on one line. It tells its parent about the Delete key,
+// double-clicks and commands chosen in its context menus through signals, and
+// copies the selected rows as tab-separated text on Ctrl+C.
+class CResultList : public QTableView, public RowSink {
+    Q_OBJECT
+
+public:
+    // -1 for a menu identifier: no context menu there.
+    explicit CResultList(int itemMenuId = -1, int backgroundMenuId = -1, QWidget* parent = nullptr);
+    ~CResultList() override;
+
+    // Replaces all columns by one column per field of the string resource
+    // (a missing resource gives one column with an empty heading).
+    void SetColumns(unsigned stringId);
+    // Replaces all columns by one column per field of the headings, each left-aligned
+    // and zero pixels wide until sized. Rows are kept.
+    void SetColumns(std::string_view headings);
+
+    // Adds a row whose fields go to the columns in order; fields beyond the last
+    // column are not shown. `rowIndex` -1 (or beyond the last row) appends. The
+    // list has no images: the image index is accepted and not shown. Returns the
+    // new row's index, or -1 (nothing added) for a null or empty text.
+    int AddRow(const char* rowText, int imageIndex = -1, int rowIndex = -1);
+    int AddRow(std::string_view rowText, int imageIndex, int rowIndex);
+    // The search run's way in: appends the row.
+    void AddRow(std::string_view rowText) override;
+
+    // Sizes one column, or every column for a negative index, to fit both its
+    // widest cell and its heading; the last column reaches at least to the
+    // list's right edge. An index with no column does nothing.
+    void AutoSizeColumns(int column = -1);
+
+    void DeleteAllItems();
+    int GetItemCount() const;
+    // The exact bytes given to AddRow for that cell; empty for a cell that does not exist.
+    std::string GetItemText(int row, int column) const;
+    int GetColumnCount() const;
+    int GetColumnWidth(int column) const;
+    std::string GetColumnHeading(int column) const;
+
+    // Who chooses the cells' colours; null (the default) draws the list's own colours.
+    void SetOwner(ResultListOwner* owner) { m_pOwner = owner; }
+    // The row under a point of the viewport, or -1.
+    int HitTestRow(QPoint viewportPos) const;
+
+    // Makes the view know every row added so far. Happens by itself on the next
+    // turn of the event loop and before the list handles any event.
+    void FlushPendingRows();
+
+    // Height of every row, in pixels.
+    int RowHeight() const;
+
+    // Lets the owner choose the colours of a cell that is about to be drawn.
+    void AskOwnerForColours(ResultCellDraw& cell) const;
+
+    int sizeHintForColumn(int column) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void keyboardSearch(const QString& search) override;
+
+    int itemMenuId() const { return m_nItemMenuID; }
+    int backgroundMenuId() const { return m_nBackgroundMenuID; }
+
+signals:
+    // The Delete key went down (once per key-down, auto-repeats included).
+    void deleteKeyPressed();
+    // A double-click; row is -1 when it hit no row.
+    void rowDoubleClicked(int row);
+    // A command chosen in one of the list's context menus.
+    void menuCommand(int commandId);
+
+protected:
+    // Context menu over the header: nothing.
+    virtual void OnHeaderContextMenu(int x, int y);
+    // Context menu over a row: the item menu at the point.
+    virtual void OnItemContextMenu(int x, int y);
+    // Context menu over empty space: the background menu at the point.
+    virtual void OnBackgroundContextMenu(int x, int y);
+    // Shows the first pop-up of the menu resource with its top-left corner at the
+    // screen point and emits the command chosen. Nothing for -1, a menu that cannot
+    // be loaded, or a menu without a pop-up.
+    void ShowMenuResource(int menuId, int x, int y);
+    // The menu resource with that identifier, or null.
+    virtual const MenuTemplate* LoadMenu(unsigned menuId) const;
+
+    // The context-menu request with its point in screen coordinates ((-1, -1) from the keyboard).
+    void OnContextMenu(QPoint screenPoint);
+
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void SetUpView();
+    static QFont MeasuringFont(QFont font);
+    void KeepMeasuringFont();
+    void CopySelection() const;
+    std::string SelectedRowsText() const;
+    int HeadingWidth(int column) const;
+    int SpaceLeftForLastColumn() const;
+    void HandleContextMenuEvent(QContextMenuEvent* event);
+    QMenu* BuildPopup(const MenuTemplate& menu);
+    int FindRowStartingWith(const QByteArray& prefix, int from) const;
+
+    const int m_nItemMenuID;
+    const int m_nBackgroundMenuID;
+    ResultModel* m_pModel = nullptr;  // null until constructed: events arrive before
+    ResultListOwner* m_pOwner = nullptr;
+    mutable CellWidthMeter m_meter;
+    QByteArray m_typedPrefix;        // what the user typed for the type-ahead search
+    QElapsedTimer m_typedSince;
+};
+
+}  // namespace pelkin

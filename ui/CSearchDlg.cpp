@@ -1,0 +1,220 @@
+#include "ui/CSearchDlg.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+
+#include "app/ResourceIds.h"
+#include "app/ResourceImages.h"
+#include "search/SearchRun.h"
+#include "ui/AnchorPoint.h"
+#include "ui/DataExchange.h"
+#include "ui/DesktopOpener.h"
+#include "ui/SystemMenu.h"
+
+namespace pelkin {
+
+namespace {
+
+// Text colours of the result columns; every cell is drawn on black.
+const QColor kFileNameColour(128, 128, 255);
+const QColor kLineNumberColour(0, 255, 0);
+const QColor kLineColour(255, 0, 0);
+
+bool IsEnterKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+CSearchDlg::CSearchDlg(QWidget* parent)
+    : CAnchorDialog(IDD_SEARCH_DIALOG, parent),
+      m_listResults(-1, -1),
+      m_hIcon(LoadResourceIcon(IDI_MAIN)),
+      m_pSystemMenu(new SystemMenu(this))
+{
+    m_listResults.SetOwner(this);
+}
+
+CSearchDlg::~CSearchDlg() = default;
+
+QWidget* CSearchDlg::CreateControl(const ControlTemplate& control)
+{
+    if (control.id == IDC_FILE_TYPES)
+        return &m_comboFileTypes;
+    if (control.id == IDC_RESULTS)
+        return &m_listResults;
+    return nullptr;
+}
+
+void CSearchDlg::DoDataExchange(DataExchange& dx)
+{
+    CAnchorDialog::DoDataExchange(dx);
+    dx.Text(IDC_FIND_WHAT, m_strFindWhat);
+    dx.Text(IDC_FOLDER, m_strFolder);
+    dx.Check(IDC_MATCH_CASE, m_bMatchCase);
+    dx.Check(IDC_WHOLE_WORD, m_bWholeWord);
+}
+
+bool CSearchDlg::OnInitDialog()
+{
+    CAnchorDialog::OnInitDialog();
+
+    setWindowIcon(m_hIcon);  // both images: the big and the small icon
+    AppendAboutItem();
+
+    AnchorControl(IDC_FIND, ANCHOR_TOP_RIGHT, ANCHOR_NONE);
+    AnchorControl(IDC_BROWSE, ANCHOR_TOP_RIGHT, ANCHOR_NONE);
+    AnchorControl(IDC_FIND_WHAT, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
+    AnchorControl(IDC_FILE_TYPES, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
+    AnchorControl(IDC_FOLDER, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
+    AnchorControl(IDC_RESULTS, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
+
+    m_listResults.SetColumns(IDS_RESULT_COLUMNS);
+    m_listResults.AutoSizeColumns(-1);
+
+    m_comboFileTypes.setCurrentIndex(0);
+    ConnectHandlers();
+    return true;
+}
+
+void CSearchDlg::AppendAboutItem()
+{
+    const std::string about = LoadResourceString(IDS_ABOUT_MENU);
+    if (about.empty())
+        return;
+    m_pSystemMenu->AppendSeparator();
+    m_pSystemMenu->AppendItem(IDM_ABOUT, QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size())));
+}
+
+void CSearchDlg::ConnectHandlers()
+{
+    if (auto* find = qobject_cast<QPushButton*>(GetDlgItem(IDC_FIND)))
+        connect(find, &QPushButton::clicked, this, &CSearchDlg::OnFind);
+    connect(&m_listResults, &CResultList::rowDoubleClicked, this, &CSearchDlg::OnDblclkResults);
+    // The list's Delete notification is left unanswered: the default button stays.
+    m_listResults.installEventFilter(this);
+
+    connect(m_pSystemMenu, &SystemMenu::commandChosen, this, [this](unsigned id) { OnSysCommand(id); });
+    auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(systemMenuKey, &QShortcut::activated, this,
+            [this] { m_pSystemMenu->Popup(mapToGlobal(QPoint(0, 0))); });
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(helpKey, &QShortcut::activated, this, &CSearchDlg::helpRequested);
+}
+
+void CSearchDlg::OnFind()
+{
+    UpdateData(true);
+    m_listResults.DeleteAllItems();
+
+    const int selected = m_comboFileTypes.currentIndex();
+    const std::string pattern = selected >= 0 ? m_comboFileTypes.itemText(selected).toUtf8().toStdString() : "";
+
+    SearchRequest request;
+    request.findText = m_strFindWhat;
+    request.folder = m_strFolder;
+    request.pattern = pattern;
+    request.matchCase = m_bMatchCase;
+    request.wholeWord = m_bWholeWord;
+    if (RunSearch(request, m_listResults))
+        m_listResults.AutoSizeColumns(-1);
+}
+
+void CSearchDlg::OnDblclkResults(int row)
+{
+    if (row == -1)
+        return;
+    OpenWithDesktop(m_listResults.GetItemText(row, 0));
+}
+
+void CSearchDlg::OnCustomdrawResults(ResultCellDraw& cell)
+{
+    cell.clrTextBk = QColor(0, 0, 0);
+    if (cell.subItem == 0)
+        cell.clrText = kFileNameColour;
+    else if (cell.subItem == 1)
+        cell.clrText = kLineNumberColour;
+    else
+        cell.clrText = kLineColour;
+}
+
+void CSearchDlg::OnSysCommand(unsigned nID, std::intptr_t)
+{
+    switch (nID & 0xFFF0) {
+    case SC_RESTORE:
+        showNormal();
+        break;
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_MAXIMIZE:
+        showMaximized();
+        break;
+    case SC_CLOSE:
+        close();
+        break;
+    default:
+        break;  // IDM_ABOUT: the About box is not there yet
+    }
+}
+
+void CSearchDlg::OnPaint()
+{
+    if (isMinimized())
+        PaintMinimized();
+    else
+        CAnchorDialog::OnPaint();
+}
+
+void CSearchDlg::PaintMinimized()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    const int x = (width() - iconSize + 1) / 2;
+    const int y = (height() - iconSize + 1) / 2;
+    m_hIcon.paint(&painter, QRect(x, y, iconSize, iconSize));
+}
+
+bool CSearchDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list would take Enter for itself; in this dialog it presses the default button.
+    if (watched == &m_listResults && IsEnterKey(event)) {
+        PressDefaultButton();
+        return true;
+    }
+    return CAnchorDialog::eventFilter(watched, event);
+}
+
+void CSearchDlg::PressDefaultButton()
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+}
+
+void CSearchDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the empty background and the static labels, which take no clicks, open the menu.
+    QWidget* child = childAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Mouse && (!child || qobject_cast<QLabel*>(child))) {
+        m_pSystemMenu->Popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    CAnchorDialog::contextMenuEvent(event);
+}
+
+}  // namespace pelkin

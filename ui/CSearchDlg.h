@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QComboBox>
+#include <QIcon>
+
+#include "ui/CAnchorDialog.h"
+#include "ui/CResultList.h"
+#include "ui/ResultListOwner.h"
+
+namespace pelkin {
+
+class SystemMenu;
+
+// The program's main window: the inputs of a search, the "&Find" button and the
+// result list in coloured columns; a double-click opens a result's file.
+class CSearchDlg : public CAnchorDialog, public ResultListOwner {
+    Q_OBJECT
+
+public:
+    explicit CSearchDlg(QWidget* parent = nullptr);
+    ~CSearchDlg() override;
+
+    // Runs one search from what the controls show and lists its rows.
+    void OnFind();
+
+    // Hands the first column of that row to the desktop's opener; -1 (no row) does nothing.
+    void OnDblclkResults(int row);
+
+    // Every cell on black, its text coloured by its column.
+    void OnCustomdrawResults(ResultCellDraw& cell) override;
+
+    // A command of the system menu: the window commands and the appended items.
+    void OnSysCommand(unsigned nID, std::intptr_t lParam = 0);
+
+    // The picture shown while the minimised window is dragged.
+    const QIcon& OnQueryDragIcon() const { return m_hIcon; }
+
+    // The window's own system menu.
+    SystemMenu* GetSystemMenu() const { return m_pSystemMenu; }
+
+signals:
+    // F1 without a modifier: the application's help command.
+    void helpRequested();
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+    QWidget* CreateControl(const ControlTemplate& control) override;
+    void OnPaint() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ConnectHandlers();
+    void AppendAboutItem();
+    void PressDefaultButton();
+    void PaintMinimized();
+
+    QComboBox m_comboFileTypes;
+    CResultList m_listResults;
+    std::string m_strFindWhat;
+    std::string m_strFolder;
+    bool m_bMatchCase = false;
+    bool m_bWholeWord = false;
+    QIcon m_hIcon;
+    SystemMenu* const m_pSystemMenu;  // owned by the dialog as its child
+};
+
+}  // namespace pelkin

@@ -1,0 +1,22 @@
+#include "ui/DesktopOpener.h"
+
+#include <QByteArray>
+#include <QDesktopServices>
+
+namespace pelkin {
+
+QUrl LocalFileUrl(std::string_view pathBytes)
+{
+    const QByteArray bytes(pathBytes.data(), static_cast<qsizetype>(pathBytes.size()));
+    // Percent-encoding keeps the exact bytes; only '/' stays as it is.
+    const QByteArray encodedPath = bytes.toPercentEncoding("/");
+    const QByteArray prefix = bytes.startsWith('/') ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");
+    return QUrl::fromEncoded(prefix + encodedPath, QUrl::StrictMode);
+}
+
+void OpenWithDesktop(std::string_view pathBytes)
+{
+    QDesktopServices::openUrl(LocalFileUrl(pathBytes));
+}
+
+}  // namespace pelkin

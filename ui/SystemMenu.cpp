@@ -1,0 +1,70 @@
+#include "ui/SystemMenu.h"
+
+#include <QAction>
+
+namespace pelkin {
+
+SystemMenu::SystemMenu(QWidget* window) : QObject(window), m_window(window)
+{
+    m_items = {
+        {SC_RESTORE, QStringLiteral("&Restore")},
+        {SC_MINIMIZE, QStringLiteral("Mi&nimize")},
+        {SC_MAXIMIZE, QStringLiteral("Ma&ximize")},
+        {0, QString(), true},
+        {SC_CLOSE, QStringLiteral("&Close\tAlt+F4")},
+    };
+}
+
+void SystemMenu::AppendSeparator()
+{
+    m_items.append({0, QString(), true});
+}
+
+void SystemMenu::AppendItem(unsigned id, const QString& text)
+{
+    m_items.append({id, text});
+}
+
+QList<SystemMenu::Item> SystemMenu::Items() const
+{
+    QList<Item> items = m_items;
+    for (Item& item : items)
+        item.enabled = item.separator || IsEnabled(item.id);
+    return items;
+}
+
+bool SystemMenu::IsEnabled(unsigned id) const
+{
+    const Qt::WindowStates state = m_window->windowState();
+    switch (id) {
+    case SC_RESTORE:
+        return state & (Qt::WindowMinimized | Qt::WindowMaximized);
+    case SC_MINIMIZE:
+        return !(state & Qt::WindowMinimized);
+    case SC_MAXIMIZE:
+        return !(state & Qt::WindowMaximized);
+    default:
+        return true;
+    }
+}
+
+void SystemMenu::Popup(const QPoint& globalPos)
+{
+    delete m_menu;
+    m_menu = new QMenu(m_window);
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const Item& item : Items()) {
+        if (item.separator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction* action = m_menu->addAction(item.text);
+        action->setEnabled(item.enabled);
+        const unsigned id = item.id;
+        // Queued, so the menu has closed before the window acts on the command.
+        connect(action, &QAction::triggered, this, [this, id] { emit commandChosen(id); }, Qt::QueuedConnection);
+    }
+    m_menu->popup(globalPos);
+}
+
+}  // namespace pelkin
