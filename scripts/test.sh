@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # the Release build, then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then each fuzz target for a few seconds (clang,
+# libFuzzer) with its committed regression inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,13 +11,25 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# Sanitizer findings fail the test that caused them, with a stack trace.
+# Leak reports are suppressed only for third-party libraries (tests/lsan.supp).
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+
 build_and_test() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 600
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900
 }
 
 build_and_test build/release -DCMAKE_BUILD_TYPE=Release
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
+
+# Fuzz targets only: a short run of each, and every committed corpus input.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF
+cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
+ctest --test-dir build/fuzz --output-on-failure --parallel "$jobs" -L '^fuzz$'

@@ -4,9 +4,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "search/BlockScanner.h"
 #include "search/FileCollector.h"
 #include "search/LineMatcher.h"
 #include "search/LineReader.h"
+#include "search/PieceHandler.h"
+#include "search/ScanPlan.h"
+#include "search/TextFile.h"
 
 namespace pelkin {
 
@@ -43,24 +47,64 @@ struct RunContext {
     std::string& row;   // reused for every row text
 };
 
-// Searches one collected file: its open-failure row, or one row per matching piece.
-void SearchFile(const std::string& path, bool knownNotRegular, RunContext& run)
+void AddOpenFailedRow(const std::string& path, RunContext& run)
+{
+    FormatRow(run.row, OPEN_FAILED_FORMAT, {path});
+    run.sink.AddRow(run.row);
+}
+
+void AddMatchRow(const std::string& path, std::int64_t pieceNumber, std::string_view line, RunContext& run)
+{
+    char number[24];
+    const auto converted = std::to_chars(number, number + sizeof number, pieceNumber);
+    FormatRow(run.row, ROW_FORMAT, {path, std::string_view(number, static_cast<std::size_t>(converted.ptr - number)), line});
+    run.sink.AddRow(run.row);
+}
+
+// Searches one collected file piece by piece: its open-failure row, or one row per matching piece.
+void SearchFileByPieces(const std::string& path, bool knownNotRegular, RunContext& run)
 {
     CLineReader reader;
     if (knownNotRegular || !reader.Open(path.c_str())) {
-        FormatRow(run.row, OPEN_FAILED_FORMAT, {path});
-        run.sink.AddRow(run.row);
+        AddOpenFailedRow(path, run);
         return;
     }
     while (reader.ReadLine(run.buffer, LINE_BUFFER_SIZE) != 0) {
         const std::string_view line(run.buffer, std::strlen(run.buffer));
-        if (!run.matcher.Matches(line))
-            continue;
-        char number[24];
-        const auto converted = std::to_chars(number, number + sizeof number, reader.PieceNumber());
-        FormatRow(run.row, ROW_FORMAT, {path, std::string_view(number, static_cast<std::size_t>(converted.ptr - number)), line});
-        run.sink.AddRow(run.row);
+        if (run.matcher.Matches(line))
+            AddMatchRow(path, reader.PieceNumber(), line, run);
     }
+}
+
+// Turns the block scanner's findings into rows of the file being searched.
+class FileRows : public PieceHandler {
+public:
+    explicit FileRows(RunContext& run) : m_run(run) {}
+    void SetPath(const std::string& path) { m_pPath = &path; }
+    bool Matches(std::string_view line) override { return m_run.matcher.Matches(line); }
+    void OnMatch(std::int64_t number, std::string_view line) override { AddMatchRow(*m_pPath, number, line, m_run); }
+
+private:
+    RunContext& m_run;
+    const std::string* m_pPath = nullptr;
+};
+
+// Searches one collected file in large blocks, with the same rows as piece by piece.
+void SearchFileByBlocks(const std::string& path, bool knownNotRegular, CBlockScanner& scanner, FileRows& rows,
+                        RunContext& run)
+{
+    TextFile file;
+    if (knownNotRegular || !file.Open(path.c_str())) {
+        AddOpenFailedRow(path, run);
+        return;
+    }
+    rows.SetPath(path);
+    scanner.Begin();
+    while (const std::size_t got = file.Read(scanner.Space(), CBlockScanner::READ_SIZE)) {
+        if (!scanner.Commit(got))
+            break;
+    }
+    scanner.End();
 }
 
 }  // namespace
@@ -80,8 +124,16 @@ bool RunSearch(const SearchRequest& request, RowSink& sink)
     char buffer[LINE_BUFFER_SIZE];
     std::string row;
     RunContext run{matcher, sink, buffer, row};
+    const std::optional<ScanPlan> plan = MakeScanPlan(findText, request.matchCase);
+    if (!plan) {
+        for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i)
+            SearchFileByPieces(collector.m_arrFiles[i], collector.m_arrNotRegular[i], run);
+        return true;
+    }
+    FileRows rows(run);
+    CBlockScanner scanner(*plan, rows);
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i)
-        SearchFile(collector.m_arrFiles[i], collector.m_arrNotRegular[i], run);
+        SearchFileByBlocks(collector.m_arrFiles[i], collector.m_arrNotRegular[i], scanner, rows, run);
     return true;
 }
 

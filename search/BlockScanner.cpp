@@ -1,0 +1,202 @@
+#include "search/BlockScanner.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace pelkin {
+
+namespace {
+
+const char* FindByte(const char* begin, const char* end, char byte)
+{
+    return static_cast<const char*>(std::memchr(begin, byte, static_cast<std::size_t>(end - begin)));
+}
+
+// Just after the last line feed in [begin, end), or nullptr.
+const char* AfterLastLineFeed(const char* begin, const char* end)
+{
+    const void* lf = memrchr(begin, '\n', static_cast<std::size_t>(end - begin));
+    return lf != nullptr ? static_cast<const char*>(lf) + 1 : nullptr;
+}
+
+// Just after the next line feed at or after `from`, or `end`.
+const char* LineEndFrom(const char* from, const char* end)
+{
+    const char* lf = FindByte(from, end, '\n');
+    return lf != nullptr ? lf + 1 : end;
+}
+
+}  // namespace
+
+CBlockScanner::CBlockScanner(const ScanPlan& plan, PieceHandler& handler)
+    : m_handler(handler), m_pBuffer(new char[READ_SIZE + CARRY_LIMIT])
+{
+    if (!plan.anchorText.empty()) {
+        m_pFinder = std::make_unique<CTextFinder>(plan.anchorText, plan.ignoreAsciiCase);
+        if (plan.watchFoldToAscii) {
+            m_pDottedCapitalI = std::make_unique<CTextFinder>("\xC4\xB0", false);
+            m_pKelvinSign = std::make_unique<CTextFinder>("\xE2\x84\xAA", false);
+        }
+    }
+}
+
+CBlockScanner::~CBlockScanner() = default;
+
+void CBlockScanner::Begin()
+{
+    m_nLength = 0;
+    m_nPieces = 0;
+    m_bEnded = false;
+}
+
+bool CBlockScanner::Commit(std::size_t count)
+{
+    if (m_bEnded) {
+        return false;
+    }
+    char* const buffer = m_pBuffer.get();
+    const char* const fresh = buffer + m_nLength;
+    m_nLength += count;
+    const char* end = buffer + m_nLength;
+    if (const char* stop = FindByte(fresh, end, '\x1A')) {
+        m_nLength = static_cast<std::size_t>(stop - buffer);
+        End();
+        return false;
+    }
+    // Complete lines are scanned now; the carried bytes never hold a line feed.
+    const char* rest = buffer;
+    if (const char* afterLf = AfterLastLineFeed(fresh, end)) {
+        ScanRegion(buffer, afterLf, false);
+        rest = afterLf;
+    }
+    if (static_cast<std::size_t>(end - rest) > CARRY_LIMIT) {
+        // An over-long line: its full pieces are final once a byte follows them.
+        const std::size_t pieces = static_cast<std::size_t>(end - rest - 1) / PIECE_SIZE;
+        const char* piecesEnd = rest + pieces * PIECE_SIZE;
+        ScanRegion(rest, piecesEnd, false);
+        rest = piecesEnd;
+    }
+    KeepRest(rest);
+    return true;
+}
+
+void CBlockScanner::End()
+{
+    if (!m_bEnded && m_nLength > 0) {
+        ScanRegion(m_pBuffer.get(), m_pBuffer.get() + m_nLength, true);
+    }
+    m_nLength = 0;
+    m_bEnded = true;
+}
+
+void CBlockScanner::KeepRest(const char* from)
+{
+    char* const buffer = m_pBuffer.get();
+    const std::size_t rest = static_cast<std::size_t>(buffer + m_nLength - from);
+    if (from != buffer) {
+        std::memmove(buffer, from, rest);
+    }
+    m_nLength = rest;
+}
+
+void CBlockScanner::ScanRegion(const char* begin, const char* end, bool final)
+{
+    if (begin == end) {
+        return;
+    }
+    if (!m_pFinder || NeedsEveryPiece(begin, end)) {
+        ScanEveryPiece(begin, end);
+    } else {
+        ScanCandidates(begin, end, final);
+    }
+}
+
+bool CBlockScanner::NeedsEveryPiece(const char* begin, const char* end) const
+{
+    return m_pDottedCapitalI &&
+           (m_pDottedCapitalI->Find(begin, end) != end || m_pKelvinSign->Find(begin, end) != end);
+}
+
+void CBlockScanner::ScanCandidates(const char* begin, const char* end, bool final)
+{
+    const char* counted = begin;  // m_nPieces counts the pieces before this
+    const char* at = begin;
+    const char* lineStart = nullptr;  // the line of the last candidate, while pieces of it remain
+    const char* lineEnd = nullptr;
+    std::size_t lineLength = 0;
+    const auto closeLine = [&] {
+        m_nPieces += PiecesOfLine(lineLength);
+        counted = lineEnd;
+        lineStart = nullptr;
+    };
+    for (;;) {
+        const char* hit = m_pFinder->Find(at, end);
+        if (hit == end) {
+            break;
+        }
+        if (lineStart != nullptr && hit >= lineEnd) {
+            closeLine();
+        }
+        if (lineStart == nullptr) {
+            const char* start = AfterLastLineFeed(counted, hit);
+            if (start == nullptr) {
+                start = counted;
+            }
+            m_nPieces += CountPieces(counted, start);
+            counted = start;
+            lineStart = start;
+            lineEnd = LineEndFrom(hit, end);
+            lineLength = TranslatedLength(lineStart, lineEnd);
+        }
+        const std::size_t index = static_cast<std::size_t>(hit - lineStart) / PIECE_SIZE;
+        const char* pieceStart = lineStart + index * PIECE_SIZE;
+        const bool last = (index + 1) * PIECE_SIZE >= lineLength;
+        const char* pieceEnd = last ? lineEnd : pieceStart + PIECE_SIZE;
+        TestPiece(pieceStart, pieceEnd, m_nPieces + static_cast<std::int64_t>(index) + 1);
+        at = pieceEnd;
+        if (last) {
+            closeLine();
+        }
+    }
+    if (!final) {
+        if (lineStart != nullptr) {
+            closeLine();
+        }
+        m_nPieces += CountPieces(counted, end);
+    }
+}
+
+void CBlockScanner::ScanEveryPiece(const char* begin, const char* end)
+{
+    const char* lineStart = begin;
+    while (lineStart < end) {
+        const char* lineEnd = LineEndFrom(lineStart, end);
+        const std::int64_t pieces = PiecesOfLine(TranslatedLength(lineStart, lineEnd));
+        for (std::int64_t index = 0; index < pieces; ++index) {
+            const char* pieceStart = lineStart + index * static_cast<std::int64_t>(PIECE_SIZE);
+            const char* pieceEnd = index + 1 == pieces ? lineEnd : pieceStart + PIECE_SIZE;
+            TestPiece(pieceStart, pieceEnd, m_nPieces + index + 1);
+        }
+        m_nPieces += pieces;
+        lineStart = lineEnd;
+    }
+}
+
+void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number)
+{
+    std::string_view piece(begin, static_cast<std::size_t>(end - begin));
+    if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {
+        const std::size_t text = piece.size() - 2;
+        std::memcpy(m_szPiece, begin, text);
+        m_szPiece[text] = '\n';
+        piece = std::string_view(m_szPiece, text + 1);
+    }
+    if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
+        piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
+    }
+    if (m_handler.Matches(piece)) {
+        m_handler.OnMatch(number, piece);
+    }
+}
+
+}  // namespace pelkin

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "search/PieceCounter.h"
+#include "search/PieceHandler.h"
+#include "search/ScanPlan.h"
+#include "search/TextFinder.h"
+
+namespace pelkin {
+
+// Searches one file at a time in large blocks instead of piece by piece, with the
+// same pieces, numbers and lines as reading the file in text mode would give: CR
+// directly before LF dropped, other CRs kept, 0x1A ends the text, NUL kept, lines
+// cut into pieces of PIECE_SIZE bytes. Only pieces that hold the plan's anchor are
+// handed to the handler for the exact test; the rest are merely counted.
+//
+// The caller reads the file into Space() and reports each read with Commit; memory
+// stays bounded whatever the file holds (a line of any length is fine).
+// The anchor must hold no CR, LF or 0x1A.
+class CBlockScanner {
+public:
+    // Bytes the caller may read into Space() at a time.
+    static constexpr std::size_t READ_SIZE = 256 * 1024;
+
+    CBlockScanner(const ScanPlan& plan, PieceHandler& handler);
+    virtual ~CBlockScanner();
+    CBlockScanner(const CBlockScanner&) = delete;
+    CBlockScanner& operator=(const CBlockScanner&) = delete;
+
+    // Starts a new file: piece numbers restart at 1.
+    void Begin();
+    // Where the next read goes: room for READ_SIZE bytes.
+    char* Space() { return m_pBuffer.get() + m_nLength; }
+    // Takes `count` bytes just read into Space(). Returns false once the text has
+    // ended (a 0x1A byte): nothing more needs to be read.
+    bool Commit(std::size_t count);
+    // The file has ended, or reading it failed: scans what is left.
+    void End();
+
+private:
+    // Longest stretch without a line feed that is kept over to the next read.
+    static constexpr std::size_t CARRY_LIMIT = 128 * 1024;
+
+    void ScanRegion(const char* begin, const char* end, bool final);
+    void ScanCandidates(const char* begin, const char* end, bool final);
+    void ScanEveryPiece(const char* begin, const char* end);
+    bool NeedsEveryPiece(const char* begin, const char* end) const;
+    void TestPiece(const char* begin, const char* end, std::int64_t number);
+    void KeepRest(const char* from);
+
+    PieceHandler& m_handler;
+    std::unique_ptr<CTextFinder> m_pFinder;        // none: every piece is tested
+    std::unique_ptr<CTextFinder> m_pDottedCapitalI;  // set when folding may create the anchor
+    std::unique_ptr<CTextFinder> m_pKelvinSign;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nLength = 0;      // bytes in the buffer; they start where a piece starts
+    std::int64_t m_nPieces = 0;     // pieces before the buffer's first byte
+    bool m_bEnded = false;
+    char m_szPiece[PIECE_SIZE + 1];  // a last piece whose CR LF became LF
+};
+
+}  // namespace pelkin

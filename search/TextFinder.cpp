@@ -1,0 +1,199 @@
+#include "search/TextFinder.h"
+
+#include <cstring>
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+namespace pelkin {
+
+namespace {
+
+// Log-scaled byte frequencies measured on a large C source tree.
+constexpr unsigned char BYTE_FREQUENCY[256] = {
+    100,  0,   0,   0,   0,   0,   0,   0,   0, 231, 231,  11,  25,  60,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    255, 166, 203, 199, 151, 168, 186, 157, 211, 211, 210, 173, 216, 208, 199, 199,
+    224, 207, 205, 197, 193, 188, 191, 184, 191, 181, 190, 211, 184, 205, 201, 140,
+    161, 216, 200, 216, 211, 218, 205, 201, 196, 215, 140, 190, 210, 211, 211, 211,
+    212, 174, 215, 215, 217, 202, 191, 184, 191, 183, 170, 177, 171, 177, 135, 240,
+    143, 227, 208, 224, 225, 238, 219, 209, 210, 230, 160, 200, 220, 216, 228, 224,
+    218, 185, 229, 228, 233, 219, 207, 197, 211, 196, 176, 192, 171, 192, 145,   0,
+    127, 107, 118, 107, 120, 114, 110, 114, 116, 112, 105, 109, 121, 109, 105, 116,
+    110, 101,  94, 104, 113, 107, 109, 105, 106, 108, 121, 107, 118,  99, 104, 105,
+    106, 110, 101,  97, 107, 108, 104, 103, 120,  99, 105,  94,  95, 109, 118, 116,
+    112, 100,  89,  98,  97,  92, 111,  96, 125, 107, 117, 120, 123, 117, 108, 113,
+      0,   0,  81,  72,  22,  42,   0,   0,   0,   0,   0,   0,   0,   0,  33,   0,
+     53,  50,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,  87, 111, 135, 144, 137, 134, 130, 124,   0,   0,   0,   0,   0, 117,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+};
+
+bool IsAsciiLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+unsigned char AsciiLower(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c | 0x20) : c;
+}
+
+}  // namespace
+
+CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase)
+    : m_strNeedle(needle), m_bIgnoreCase(ignoreAsciiCase)
+{
+    if (m_bIgnoreCase) {
+        for (char& c : m_strNeedle) {
+            c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
+        }
+    }
+    ChooseAnchors();
+    if (__builtin_cpu_supports("avx2")) {
+        m_pfnFind = &CTextFinder::FindAvx2;
+    } else {
+        m_pfnFind = &CTextFinder::FindSse2;
+    }
+}
+
+CTextFinder::~CTextFinder() = default;
+
+unsigned char CTextFinder::ByteFrequency(unsigned char byte)
+{
+    return BYTE_FREQUENCY[byte];
+}
+
+void CTextFinder::ChooseAnchors()
+{
+    const auto rank = [this](std::size_t i) {
+        const unsigned char c = static_cast<unsigned char>(m_strNeedle[i]);
+        if (m_bIgnoreCase && IsAsciiLetter(c)) {
+            const unsigned char upper = static_cast<unsigned char>(c & ~0x20);
+            return static_cast<int>(BYTE_FREQUENCY[c] > BYTE_FREQUENCY[upper] ? BYTE_FREQUENCY[c]
+                                                                               : BYTE_FREQUENCY[upper]);
+        }
+        return static_cast<int>(BYTE_FREQUENCY[c]);
+    };
+    const std::size_t n = m_strNeedle.size();
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (rank(i) < rank(first)) {
+            first = i;
+        }
+    }
+    // The second anchor: the rarest other position, preferring a different byte value.
+    std::size_t second = first;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == first) {
+            continue;
+        }
+        const bool differs = m_strNeedle[i] != m_strNeedle[first];
+        if (second == first) {
+            second = i;
+            continue;
+        }
+        const bool bestDiffers = m_strNeedle[second] != m_strNeedle[first];
+        if ((differs && !bestDiffers) || (differs == bestDiffers && rank(i) < rank(second))) {
+            second = i;
+        }
+    }
+    m_nAnchor1 = first;
+    m_nAnchor2 = second;
+    m_cAnchor1 = static_cast<unsigned char>(m_strNeedle[first]);
+    m_cAnchor2 = static_cast<unsigned char>(m_strNeedle[second]);
+    m_cFold1 = (m_bIgnoreCase && IsAsciiLetter(m_cAnchor1)) ? 0x20 : 0;
+    m_cFold2 = (m_bIgnoreCase && IsAsciiLetter(m_cAnchor2)) ? 0x20 : 0;
+}
+
+bool CTextFinder::Verify(const char* at) const
+{
+    const std::size_t n = m_strNeedle.size();
+    if (!m_bIgnoreCase) {
+        return std::memcmp(at, m_strNeedle.data(), n) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (AsciiLower(static_cast<unsigned char>(at[i])) != static_cast<unsigned char>(m_strNeedle[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* CTextFinder::Find(const char* begin, const char* end) const
+{
+    if (end - begin < static_cast<std::ptrdiff_t>(m_strNeedle.size())) {
+        return end;
+    }
+    return m_pfnFind(*this, begin, end);
+}
+
+const char* CTextFinder::FindScalar(const CTextFinder& finder, const char* begin, const char* end)
+{
+    const std::size_t n = finder.m_strNeedle.size();
+    for (const char* at = begin; end - at >= static_cast<std::ptrdiff_t>(n); ++at) {
+        const unsigned char a1 = static_cast<unsigned char>(at[finder.m_nAnchor1]) | finder.m_cFold1;
+        const unsigned char a2 = static_cast<unsigned char>(at[finder.m_nAnchor2]) | finder.m_cFold2;
+        if (a1 == finder.m_cAnchor1 && a2 == finder.m_cAnchor2 && finder.Verify(at)) {
+            return at;
+        }
+    }
+    return end;
+}
+
+const char* CTextFinder::FindSse2(const CTextFinder& finder, const char* begin, const char* end)
+{
+    const std::size_t n = finder.m_strNeedle.size();
+    const __m128i anchor1 = _mm_set1_epi8(static_cast<char>(finder.m_cAnchor1));
+    const __m128i anchor2 = _mm_set1_epi8(static_cast<char>(finder.m_cAnchor2));
+    const __m128i fold1 = _mm_set1_epi8(static_cast<char>(finder.m_cFold1));
+    const __m128i fold2 = _mm_set1_epi8(static_cast<char>(finder.m_cFold2));
+    const char* at = begin;
+    // Every candidate of a block of 16 starts must fit wholly before end.
+    while (end - at >= static_cast<std::ptrdiff_t>(n + 15)) {
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + finder.m_nAnchor1));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + finder.m_nAnchor2));
+        const __m128i e1 = _mm_cmpeq_epi8(_mm_or_si128(v1, fold1), anchor1);
+        const __m128i e2 = _mm_cmpeq_epi8(_mm_or_si128(v2, fold2), anchor2);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
+        while (mask != 0) {
+            const char* candidate = at + __builtin_ctz(mask);
+            if (finder.Verify(candidate)) {
+                return candidate;
+            }
+            mask &= mask - 1;
+        }
+        at += 16;
+    }
+    return FindScalar(finder, at, end);
+}
+
+__attribute__((target("avx2"))) const char* CTextFinder::FindAvx2(const CTextFinder& finder, const char* begin,
+                                                                  const char* end)
+{
+    const std::size_t n = finder.m_strNeedle.size();
+    const __m256i anchor1 = _mm256_set1_epi8(static_cast<char>(finder.m_cAnchor1));
+    const __m256i anchor2 = _mm256_set1_epi8(static_cast<char>(finder.m_cAnchor2));
+    const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(finder.m_cFold1));
+    const __m256i fold2 = _mm256_set1_epi8(static_cast<char>(finder.m_cFold2));
+    const char* at = begin;
+    // Every candidate of a block of 32 starts must fit wholly before end.
+    while (end - at >= static_cast<std::ptrdiff_t>(n + 31)) {
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + finder.m_nAnchor1));
+        const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + finder.m_nAnchor2));
+        const __m256i e1 = _mm256_cmpeq_epi8(_mm256_or_si256(v1, fold1), anchor1);
+        const __m256i e2 = _mm256_cmpeq_epi8(_mm256_or_si256(v2, fold2), anchor2);
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(e1, e2)));
+        while (mask != 0) {
+            const char* candidate = at + __builtin_ctz(mask);
+            if (finder.Verify(candidate)) {
+                return candidate;
+            }
+            mask &= mask - 1;
+        }
+        at += 32;
+    }
+    return FindSse2(finder, at, end);
+}
+
+}  // namespace pelkin

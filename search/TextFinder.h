@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelkin {
+
+// Finds a byte string in a large buffer fast: a vector scan for two of the
+// needle's rarest bytes (by a table of typical byte frequencies in source text)
+// proposes candidates, and each candidate is then compared in full.
+// With ignoreAsciiCase, the ASCII letters A-Z and a-z match in either case;
+// every other byte matches only itself.
+class CTextFinder {
+public:
+    // `needle` must not be empty.
+    CTextFinder(std::string_view needle, bool ignoreAsciiCase);
+    virtual ~CTextFinder();
+
+    // Start of the first occurrence that lies wholly within [begin, end), or end.
+    const char* Find(const char* begin, const char* end) const;
+
+    std::size_t Size() const { return m_strNeedle.size(); }
+
+    // Typical frequency of a byte in source text, 0 (never) to 255 (most common).
+    static unsigned char ByteFrequency(unsigned char byte);
+
+private:
+    using FindFunction = const char* (*)(const CTextFinder&, const char*, const char*);
+
+    void ChooseAnchors();
+    bool Verify(const char* at) const;
+
+    static const char* FindScalar(const CTextFinder& finder, const char* begin, const char* end);
+    static const char* FindSse2(const CTextFinder& finder, const char* begin, const char* end);
+    static const char* FindAvx2(const CTextFinder& finder, const char* begin, const char* end);
+
+    std::string m_strNeedle;  // ASCII letters lowered when m_bIgnoreCase
+    bool m_bIgnoreCase;
+    std::size_t m_nAnchor1 = 0;
+    std::size_t m_nAnchor2 = 0;
+    unsigned char m_cAnchor1 = 0;  // the anchor byte (lowered for a letter when ignoring case)
+    unsigned char m_cAnchor2 = 0;
+    unsigned char m_cFold1 = 0;  // 0x20 when the anchor is a letter compared in either case
+    unsigned char m_cFold2 = 0;
+    FindFunction m_pfnFind = nullptr;
+};
+
+}  // namespace pelkin

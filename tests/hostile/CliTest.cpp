@@ -1,0 +1,146 @@
+// pelkin-find on hostile trees: it ends, exits as documented, prints every
+// path byte for byte, takes operands that look like options after "--", and
+// never hands anything to a shell.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tests/hostile/HostileFixture.h"
+#include "tests/hostile/ProgramRun.h"
+#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/TreeBuilder.h"
+
+namespace pelkin::hostile {
+namespace {
+
+constexpr const char* kFind = PELKIN_FIND_PATH;
+
+class CliTest : public HostileTest {
+protected:
+    // The raw rows (--rows) of pelkin-find -c -p PATTERN ARGS...
+    ProgramResult Find(std::vector<std::string> args, const ProgramOptions& options = {})
+    {
+        std::vector<std::string> argv{kFind, "--rows", "-c", "-p", "*"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, options);
+    }
+    static ProgramOptions Options(int timeLimitSeconds, const std::string& cwd = "",
+                                  const std::string& stdoutPath = "", int maxOpenFiles = 0)
+    {
+        ProgramOptions options;
+        options.timeLimitSeconds = timeLimitSeconds;
+        options.cwd = cwd;
+        options.stdoutPath = stdoutPath;
+        options.maxOpenFiles = maxOpenFiles;
+        return options;
+    }
+    bool Exists(const std::string& path)
+    {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0;
+    }
+};
+
+TEST_F(CliTest, HostileNamesArePrintedWithTheirExactBytes)
+{
+    const std::vector<std::string> names = {"\xff\xfe\x80.txt", "new\nline.txt", "-rf.txt",
+                                            "it's \"quoted\".txt", "$(touch pwned).txt",
+                                            "`touch pwned`", std::string(255, 'n')};
+    std::vector<std::string> expected;
+    for (const auto& name : names) {
+        WriteFile(InRoot(name), "needle\n");
+        expected.push_back(MatchRow(InRoot(name), 1, "needle\n"));
+    }
+
+    ProgramResult result = Find({"needle", Root()}, Options(30, m_scratch.Path()));
+
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Sorted(UnpackRows(result.out)), Sorted(expected)) << RenderRows(UnpackRows(result.out));
+    EXPECT_FALSE(Exists(m_scratch / "pwned"));
+    EXPECT_FALSE(Exists(InRoot("pwned")));
+}
+
+TEST_F(CliTest, OperandsThatLookLikeOptionsAreTakenAfterTheDoubleDash)
+{
+    MakeFolder(m_scratch / "-dir");
+    WriteFile(m_scratch / "-dir/f.txt", "--help -rf $(touch pwned)\n");
+
+    ProgramResult byText = Find({"--", "-rf", "-dir"}, Options(30, m_scratch.Path()));
+    ProgramResult byCommand = Find({"--", "$(touch pwned)", "-dir"}, Options(30, m_scratch.Path()));
+
+    const std::string row = MatchRow("-dir/f.txt", 1, "--help -rf $(touch pwned)\n");
+    EXPECT_EQ(byText.exitCode, 0) << byText.err;
+    EXPECT_EQ(UnpackRows(byText.out), std::vector<std::string>{row});
+    EXPECT_EQ(byCommand.exitCode, 0) << byCommand.err;
+    EXPECT_EQ(UnpackRows(byCommand.out), std::vector<std::string>{row});
+    EXPECT_FALSE(Exists(m_scratch / "pwned"));
+}
+
+TEST_F(CliTest, SpecialFilesEndTheRunWithTheirRows)
+{
+    MakeFifo(InRoot("fifo"));
+    MakeUnixSocket(InRoot("socket"));
+    MakeLink("/dev/zero", InRoot("zero"));
+    MakeLink("/dev/urandom", InRoot("urandom"));
+    MakeLink(".", InRoot("self"));
+    MakeLink("nowhere", InRoot("dangling"));
+
+    ProgramResult result = Find({"needle", Root()}, Options(10));
+
+    ASSERT_FALSE(result.timedOut) << "pelkin-find hung";
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Sorted(UnpackRows(result.out)),
+              Sorted({OpenFailedRow(InRoot("fifo")), OpenFailedRow(InRoot("socket")),
+                      OpenFailedRow(InRoot("zero")), OpenFailedRow(InRoot("urandom")),
+                      OpenFailedRow(InRoot("dangling"))}));
+}
+
+TEST_F(CliTest, OutputWrittenIntoTheSearchedTreeDoesNotFeedItself)
+{
+    const std::string line = std::string(100, 'x') + " needle\n";
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        WriteFile(InRoot(name), line);
+    }
+
+    ProgramResult result = Find({"needle", Root()}, Options(30, "", InRoot("out.txt")));
+
+    ASSERT_FALSE(result.timedOut) << "pelkin-find kept reading its own output";
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> rows = UnpackRows(ReadWholeFile(InRoot("out.txt")));
+    std::printf("[ figures  ] 2000 matching files, output inside the tree: %zu rows\n", rows.size());
+    EXPECT_GE(rows.size(), 2000u);
+    EXPECT_LT(rows.size(), 20000u);
+}
+
+TEST_F(CliTest, DeepTreeUnderThirtyTwoOpenFilesEnds)
+{
+    std::vector<std::string> files = BuildDeepChain(Root(), 3000, "d", "f.txt", "needle\n");
+
+    ProgramResult result = Find({"needle", Root()}, Options(60, "", "", 32));
+
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> rows = UnpackRows(result.out);
+    size_t found = std::count(rows.begin(), rows.end(), MatchRow(files[0], 1, "needle\n"));
+    EXPECT_EQ(found, 1u);
+    std::printf("[ figures  ] 3000 levels through pelkin-find: %zu rows\n", rows.size());
+}
+
+TEST_F(CliTest, ExitCodesTellRowsFromNoneFromNothingSearched)
+{
+    WriteFile(InRoot("f.txt"), "needle\n");
+
+    EXPECT_EQ(Find({"needle", Root()}).exitCode, 0);
+    EXPECT_EQ(Find({"absent", Root()}).exitCode, 1);
+    EXPECT_EQ(Find({"needle", InRoot("missing")}).exitCode, 1);
+    EXPECT_EQ(Find({"", Root()}).exitCode, 2);
+    EXPECT_EQ(Find({"needle", ""}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace pelkin::hostile

@@ -1,0 +1,57 @@
+#include "tests/hostile/HostileFixture.h"
+
+#include <algorithm>
+
+#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/TreeBuilder.h"
+
+namespace pelkin::hostile {
+
+std::ostream& operator<<(std::ostream& out, ChildEnd end)
+{
+    switch (end) {
+    case ChildEnd::Returned: return out << "returned";
+    case ChildEnd::Skipped: return out << "skipped";
+    case ChildEnd::Crashed: return out << "crashed";
+    case ChildEnd::TimedOut: return out << "timed out";
+    }
+    return out;
+}
+
+void HostileTest::SetUp()
+{
+    m_strRoot = m_scratch / "root";
+    MakeFolder(m_strRoot);
+}
+
+SearchRequest HostileTest::RequestFor(const std::string& findText) const
+{
+    return SearchRequest{findText, m_strRoot, "*", true, false};
+}
+
+IsolatedOutcome HostileTest::SearchInChild(const SearchRequest& request, const IsolationOptions& options)
+{
+    return RunIsolated(options, [&request] {
+        RecordingSink sink;
+        RunSearch(request, sink);
+        return PackRows(sink.Rows());
+    });
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::string MatchRow(const std::string& path, int lineNumber, const std::string& line)
+{
+    return path + '\x01' + std::to_string(lineNumber) + '\x01' + line;
+}
+
+std::string OpenFailedRow(const std::string& path)
+{
+    return "Could not open file " + path;
+}
+
+}  // namespace pelkin::hostile

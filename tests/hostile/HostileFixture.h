@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "search/SearchRun.h"
+#include "tests/hostile/IsolatedRun.h"
+#include "tests/hostile/ScratchFolder.h"
+
+namespace pelkin::hostile {
+
+std::ostream& operator<<(std::ostream& out, ChildEnd end);
+
+// A scratch folder with the searched folder "root" inside it (so links that
+// leave root still stay inside the scratch folder), and searches run in a
+// child process with a time limit.
+class HostileTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // The searched folder, without a trailing slash.
+    const std::string& Root() const { return m_strRoot; }
+    // Root() + "/" + relative.
+    std::string InRoot(const std::string& relative) const { return m_strRoot + "/" + relative; }
+
+    // A request for findText below Root() with the pattern "*", case matched.
+    SearchRequest RequestFor(const std::string& findText) const;
+
+    // Runs RunSearch in a child; the outcome's output holds the packed rows.
+    static IsolatedOutcome SearchInChild(const SearchRequest& request,
+                                         const IsolationOptions& options = {});
+
+    ScratchFolder m_scratch;
+    std::string m_strRoot;
+};
+
+// rows sorted, for trees whose listing order the test does not fix.
+std::vector<std::string> Sorted(std::vector<std::string> rows);
+
+// The match row of a line in a file.
+std::string MatchRow(const std::string& path, int lineNumber, const std::string& line);
+// The row of a file that could not be opened.
+std::string OpenFailedRow(const std::string& path);
+
+}  // namespace pelkin::hostile

@@ -1,0 +1,115 @@
+#include "tests/hostile/ProgramRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "tests/hostile/IsolatedRun.h"
+
+namespace pelkin::hostile {
+
+namespace {
+
+long long NowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const ProgramOptions& options,
+                            int outFd, int errFd)
+{
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    if (!options.stdoutPath.empty()) {
+        int file = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, 1);
+    } else {
+        dup2(outFd, 1);
+    }
+    dup2(errFd, 2);
+    close_range(3, ~0U, 0);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+        _exit(126);
+    if (options.maxOpenFiles > 0) {
+        rlimit limit{static_cast<rlim_t>(options.maxOpenFiles), static_cast<rlim_t>(options.maxOpenFiles)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+// Reads both pipes until both are closed or the deadline passes.
+bool Drain(int outFd, int errFd, long long deadline, ProgramResult& result)
+{
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    char buffer[65536];
+    while (open > 0) {
+        long long left = deadline - NowMs();
+        if (left <= 0)
+            return false;
+        int ready = poll(fds, 2, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options)
+{
+    ProgramResult result;
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return result;
+    pid_t pid = fork();
+    if (pid == 0)
+        ExecChild(argv, options, out[1], err[1]);
+    close(out[1]);
+    close(err[1]);
+    int limit = options.timeLimitSeconds * (SanitizedBuild() ? 4 : 1);
+    bool drained = Drain(out[0], err[0], NowMs() + limit * 1000LL, result);
+    close(out[0]);
+    close(err[0]);
+    if (!drained) {
+        kill(pid, SIGKILL);
+        result.timedOut = true;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    return result;
+}
+
+}  // namespace pelkin::hostile

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelkin::hostile {
+
+// What one run of a program gave.
+struct ProgramResult {
+    bool timedOut = false;
+    int exitCode = -1;   // when it exited normally
+    int signal = 0;      // when a signal ended it
+    std::string out;     // everything written to standard output
+    std::string err;     // everything written to standard error
+};
+
+// How the program runs.
+struct ProgramOptions {
+    int timeLimitSeconds = 30;  // killed after this (× 4 when sanitized)
+    std::string cwd;            // working folder; empty: the test's own
+    std::string stdoutPath;     // standard output to this file instead of a pipe
+    int maxOpenFiles = 0;       // RLIMIT_NOFILE; 0 keeps the limit
+};
+
+// Runs argv[0] with argv (no shell; the strings go to execve as they are),
+// with standard input from /dev/null.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
+
+}  // namespace pelkin::hostile

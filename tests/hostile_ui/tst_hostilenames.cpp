@@ -1,0 +1,166 @@
+// Double-clicking a result whose file has a hostile name hands the desktop
+// opener a URL naming exactly that file, bytes and all, and nothing reaches a
+// shell. The opener is replaced by a recorder for the "file" scheme.
+#include <sys/stat.h>
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ResourceIds.h"
+#include "tests/hostile/ScratchFolder.h"
+#include "tests/hostile/TreeBuilder.h"
+#include "ui/CResultList.h"
+#include "ui/CSearchDlg.h"
+
+using namespace pelkin;
+
+namespace {
+
+// Takes the desktop opener's place and records what it is asked to open.
+class OpenerRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The bytes of the file a URL names, percent-decoded.
+QByteArray UrlPathBytes(const QUrl& url)
+{
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+class HostileNamesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void doubleClickOpensExactlyThatFile_data();
+    void doubleClickOpensExactlyThatFile();
+
+private:
+    void Search(const std::string& folder);
+    int RowOf(const std::string& path) const;
+    void DoubleClickRow(int row);
+
+    std::unique_ptr<hostile::ScratchFolder> m_scratch;
+    std::unique_ptr<CSearchDlg> m_dlg;
+    CResultList* m_list = nullptr;
+    OpenerRecorder m_opener;
+};
+
+void HostileNamesTest::init()
+{
+    m_opener.urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
+    m_scratch = std::make_unique<hostile::ScratchFolder>();
+    m_dlg = std::make_unique<CSearchDlg>(nullptr);
+    QVERIFY(m_dlg->Create());
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    m_list = qobject_cast<CResultList*>(m_dlg->GetDlgItem(IDC_RESULTS));
+    QVERIFY(m_list);
+}
+
+void HostileNamesTest::cleanup()
+{
+    m_dlg.reset();
+    m_scratch.reset();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void HostileNamesTest::Search(const std::string& folder)
+{
+    auto* findWhat = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(IDC_FIND_WHAT));
+    auto* inFolder = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(IDC_FOLDER));
+    QVERIFY(findWhat && inFolder);
+    findWhat->clear();
+    inFolder->clear();
+    QTest::keyClicks(findWhat, "needle");
+    QTest::keyClicks(inFolder, QString::fromStdString(folder));
+    QTest::mouseClick(qobject_cast<QPushButton*>(m_dlg->GetDlgItem(IDC_FIND)), Qt::LeftButton);
+    m_list->FlushPendingRows();
+}
+
+int HostileNamesTest::RowOf(const std::string& path) const
+{
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        if (m_list->GetItemText(row, 0) == path)
+            return row;
+    }
+    return -1;
+}
+
+void HostileNamesTest::DoubleClickRow(int row)
+{
+    m_list->scrollTo(m_list->model()->index(row, 0));
+    const QRect cell = m_list->visualRect(m_list->model()->index(row, 0));
+    QVERIFY(cell.isValid());
+    QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+void HostileNamesTest::doubleClickOpensExactlyThatFile_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("knownFault");
+    // Every name holds a dot, so the dialog's "*.*" collects it.
+    QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\x80.txt") << false;
+    QTest::newRow("newline") << QByteArray("new\nline.txt") << false;
+    QTest::newRow("leading dash") << QByteArray("-rf.txt") << false;
+    QTest::newRow("quotes") << QByteArray("it's \"quoted\".txt") << false;
+    QTest::newRow("command substitution") << QByteArray("$(touch pwned).txt") << false;
+    QTest::newRow("backticks") << QByteArray("`touch pwned`.txt") << false;
+    QTest::newRow("shell operators") << QByteArray("a b;c|d&e>f.txt") << false;
+    QTest::newRow("percent escapes") << QByteArray("%41%2F%00.txt") << false;
+    QTest::newRow("URL syntax") << QByteArray("#frag?q=1.txt") << false;
+    QTest::newRow("255 bytes") << (QByteArray(251, 'n') + ".txt") << false;
+    // The row text separates its fields with 0x01, so a path holding that
+    // byte is cut there in the list and the wrong path would be opened.
+    QTest::newRow("field separator") << QByteArray("a\x01" "b.txt") << true;
+}
+
+void HostileNamesTest::doubleClickOpensExactlyThatFile()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, knownFault);
+    const std::string root = *m_scratch / "root";
+    hostile::MakeFolder(root);
+    const std::string path = root + "/" + name.toStdString();
+    hostile::WriteFile(path, "needle\n");
+
+    Search(root);
+
+    const int row = RowOf(path);
+    if (knownFault)
+        QEXPECT_FAIL("", "a path holding the byte 0x01 is split at it into two columns", Abort);
+    QVERIFY2(row >= 0, "the file's row is missing or its path is not shown whole");
+    m_opener.urls.clear();
+    DoubleClickRow(row);
+    QCOMPARE(m_opener.urls.size(), 1);
+    QCOMPARE(m_opener.urls[0].scheme(), QStringLiteral("file"));
+    QCOMPARE(UrlPathBytes(m_opener.urls[0]), QByteArray::fromStdString(path));
+    QVERIFY(!Exists(*m_scratch / "pwned"));
+    QVERIFY(!Exists(root + "/pwned"));
+    QVERIFY(!Exists("pwned"));
+}
+
+QTEST_MAIN(HostileNamesTest)
+#include "tst_hostilenames.moc"

@@ -1,0 +1,188 @@
+#include "search/BlockScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/speed/PieceModel.h"
+
+namespace pelkin {
+namespace {
+
+using Rows = std::vector<std::pair<std::int64_t, std::string>>;
+
+std::string AsciiLower(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c | 0x20);
+        }
+    }
+    return lowered;
+}
+
+// Matches a line holding the needle (ASCII letters in either case when asked).
+class RecordingHandler : public PieceHandler {
+public:
+    RecordingHandler(std::string needle, bool ignoreCase) : m_needle(std::move(needle)), m_ignoreCase(ignoreCase)
+    {
+        if (m_ignoreCase) {
+            m_needle = AsciiLower(m_needle);
+        }
+    }
+    bool Matches(std::string_view line) override
+    {
+        ++tested;
+        return (m_ignoreCase ? AsciiLower(line) : std::string(line)).find(m_needle) != std::string::npos;
+    }
+    void OnMatch(std::int64_t number, std::string_view line) override { rows.emplace_back(number, line); }
+
+    Rows rows;
+    std::size_t tested = 0;
+
+private:
+    std::string m_needle;
+    bool m_ignoreCase;
+};
+
+Rows ModelRows(const std::string& text, RecordingHandler& handler)
+{
+    Rows rows;
+    for (const test::ModelPiece& piece : test::ModelPieces(text)) {
+        const std::string_view line = test::LineOf(piece.text);
+        if (handler.Matches(line)) {
+            rows.emplace_back(piece.number, line);
+        }
+    }
+    return rows;
+}
+
+// Feeds the text in reads of random sizes (from one byte to a full read).
+void Scan(CBlockScanner& scanner, const std::string& text, std::mt19937& random, bool smallReads)
+{
+    scanner.Begin();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t count = smallReads ? 1 + random() % 5000 : 1 + random() % CBlockScanner::READ_SIZE;
+        count = std::min(count, text.size() - at);
+        std::memcpy(scanner.Space(), text.data() + at, count);
+        at += count;
+        if (!scanner.Commit(count)) {
+            break;
+        }
+    }
+    scanner.End();
+}
+
+struct ScanCase {
+    const char* inserted;  // what the generated text holds
+    const char* needle;    // what is searched
+    bool ignoreCase;
+    bool watchFold;
+    bool anchored;  // false: every piece is tested
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+    *out << '"' << c.needle << '"' << (c.ignoreCase ? " ignoring case" : "") << (c.anchored ? "" : ", every piece");
+}
+
+class BlockScannerOracle : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(BlockScannerOracle, GivesTheRowsOfPlainReading)
+{
+    const ScanCase& c = GetParam();
+    std::mt19937 random(std::hash<std::string>()(std::string(c.inserted) + c.needle) % 100000);
+    ScanPlan plan;
+    plan.anchorText = c.anchored ? c.needle : "";
+    plan.ignoreAsciiCase = c.ignoreCase;
+    plan.watchFoldToAscii = c.watchFold;
+    for (int round = 0; round < 60; ++round) {
+        const std::string text = test::AwkwardText(random, c.inserted, 1 + random() % 200);
+        RecordingHandler model(c.needle, c.ignoreCase);
+        const Rows expected = ModelRows(text, model);
+        RecordingHandler handler(c.needle, c.ignoreCase);
+        CBlockScanner scanner(plan, handler);
+        Scan(scanner, text, random, round % 2 == 0);
+        ASSERT_EQ(handler.rows, expected) << "round " << round << ", " << text.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockScannerOracle,
+                         ::testing::Values(ScanCase{"needle", "needle", false, false, true},
+                                           ScanCase{"NeEdLe", "needle", true, false, true},
+                                           ScanCase{"NeEdLe", "needle", false, false, true},
+                                           ScanCase{"x", "x", false, false, true},
+                                           ScanCase{"kit \xC4\xB0", "kit", true, true, true},
+                                           ScanCase{"a b", "a b", false, false, false},
+                                           ScanCase{"{;}", "{;}", true, false, true}));
+
+TEST(BlockScanner, NumbersPiecesOfOverLongLinesAcrossReads)
+{
+    // A 1 MB line holding the needle in its 300th piece, then a short matching line.
+    std::string text(1'000'000, 'y');
+    text.replace(2047 * 299 + 10, 6, "needle");
+    text += "\r\nneedle\r\n";
+    ScanPlan plan;
+    plan.anchorText = "needle";
+    RecordingHandler handler("needle", false);
+    CBlockScanner scanner(plan, handler);
+    std::mt19937 random(3);
+    Scan(scanner, text, random, false);
+    ASSERT_EQ(handler.rows.size(), 2u);
+    EXPECT_EQ(handler.rows[0].first, 300);
+    EXPECT_EQ(handler.rows[0].second.size(), 2047u);
+    EXPECT_EQ(handler.rows[1].first, 1'000'000 / 2047 + 2);
+    EXPECT_EQ(handler.rows[1].second, "needle\n");
+}
+
+TEST(BlockScanner, StopsAtTheEndOfTextByte)
+{
+    ScanPlan plan;
+    plan.anchorText = "ab";
+    RecordingHandler handler("ab", false);
+    CBlockScanner scanner(plan, handler);
+    scanner.Begin();
+    const std::string first = "ab\r\nxab\x1A" "ab\n";
+    std::memcpy(scanner.Space(), first.data(), first.size());
+    EXPECT_FALSE(scanner.Commit(first.size()));
+    scanner.End();
+    EXPECT_EQ(handler.rows, (Rows{{1, "ab\n"}, {2, "xab"}}));
+}
+
+TEST(BlockScanner, TestsOnlyPiecesHoldingTheAnchor)
+{
+    std::string text;
+    for (int i = 0; i < 10000; ++i) {
+        text += i == 5000 ? "the needle here\n" : "nothing to see\n";
+    }
+    ScanPlan plan;
+    plan.anchorText = "needle";
+    RecordingHandler handler("needle", false);
+    CBlockScanner scanner(plan, handler);
+    std::mt19937 random(1);
+    Scan(scanner, text, random, false);
+    EXPECT_EQ(handler.rows, (Rows{{5001, "the needle here\n"}}));
+    EXPECT_EQ(handler.tested, 1u);
+}
+
+TEST(BlockScanner, RestartsNumbersForEveryFile)
+{
+    ScanPlan plan;
+    plan.anchorText = "z";
+    RecordingHandler handler("z", false);
+    CBlockScanner scanner(plan, handler);
+    std::mt19937 random(1);
+    Scan(scanner, "a\nz\n", random, false);
+    Scan(scanner, "z", random, false);
+    EXPECT_EQ(handler.rows, (Rows{{2, "z\n"}, {1, "z"}}));
+}
+
+}  // namespace
+}  // namespace pelkin

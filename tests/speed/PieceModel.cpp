@@ -1,0 +1,115 @@
+#include "tests/speed/PieceModel.h"
+
+namespace pelkin::test {
+
+std::vector<ModelPiece> ModelPieces(std::string_view raw)
+{
+    const std::size_t stop = raw.find('\x1A');
+    if (stop != std::string_view::npos) {
+        raw = raw.substr(0, stop);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
+            continue;
+        }
+        text += raw[i];
+    }
+    std::vector<ModelPiece> pieces;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t length = 0;
+        while (length < 2047 && at + length < text.size()) {
+            ++length;
+            if (text[at + length - 1] == '\n') {
+                break;
+            }
+        }
+        pieces.push_back({static_cast<std::int64_t>(pieces.size() + 1), text.substr(at, length)});
+        at += length;
+    }
+    return pieces;
+}
+
+std::string_view LineOf(std::string_view piece)
+{
+    const std::size_t nul = piece.find('\0');
+    return nul == std::string_view::npos ? piece : piece.substr(0, nul);
+}
+
+namespace {
+
+std::size_t LineLength(std::mt19937& random)
+{
+    static constexpr std::size_t NEAR_PIECE[] = {0,    1,    2,    2045, 2046, 2047, 2048, 2049, 2050,
+                                                 4093, 4094, 4095, 4096, 6140, 6141, 6142, 1950, 2000};
+    const unsigned kind = random() % 100;
+    if (kind < 55) {
+        return random() % 120;
+    }
+    if (kind < 93) {
+        return NEAR_PIECE[random() % std::size(NEAR_PIECE)];
+    }
+    if (kind < 98) {
+        return 2047 * (random() % 8) + random() % 5;
+    }
+    return 100000 + random() % 300000;  // longer than what a read carries over
+}
+
+char Filler(std::mt19937& random)
+{
+    static constexpr char BYTES[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ   ..,;{}()_\t\r\x01\x7f@[`";
+    const unsigned kind = random() % 1000;
+    if (kind == 0) {
+        return '\0';
+    }
+    if (kind == 1) {
+        return static_cast<char>(0x80 + random() % 128);
+    }
+    return BYTES[random() % (sizeof(BYTES) - 1)];
+}
+
+}  // namespace
+
+std::string AwkwardText(std::mt19937& random, std::string_view needle, std::size_t lines)
+{
+    std::string text;
+    for (std::size_t line = 0; line < lines; ++line) {
+        std::string body;
+        const std::size_t length = LineLength(random);
+        body.reserve(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            body += Filler(random);
+        }
+        const unsigned copies = random() % 4 == 0 ? 1 + random() % 3 : 0;
+        for (unsigned c = 0; c < copies && !needle.empty(); ++c) {
+            // Anywhere, and often right at a piece boundary.
+            std::size_t at = body.empty() ? 0 : random() % (body.size() + 1);
+            if (random() % 3 == 0 && body.size() > 2047) {
+                at = 2047 * (1 + random() % (body.size() / 2047)) - random() % (needle.size() + 1);
+                at = std::min(at, body.size());
+            }
+            body.insert(at, needle);
+        }
+        text += body;
+        const unsigned ending = random() % 10;
+        if (ending < 6) {
+            text += '\n';
+        } else if (ending < 9) {
+            text += "\r\n";
+        } else {
+            text += '\r';
+        }
+    }
+    const unsigned tail = random() % 6;
+    if (tail == 0 && !text.empty()) {
+        text.pop_back();  // no final line feed, or a final lone CR
+    } else if (tail == 1) {
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(random() % (text.size() + 1)), '\x1A');
+    } else if (tail == 2) {
+        text += "last line";
+    }
+    return text;
+}
+
+}  // namespace pelkin::test

@@ -1,0 +1,124 @@
+#include "search/TextFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace pelkin {
+namespace {
+
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+}
+
+// The first occurrence, the slow way.
+std::size_t NaiveFind(const std::string& haystack, const std::string& needle, bool ignoreCase)
+{
+    for (std::size_t at = 0; at + needle.size() <= haystack.size(); ++at) {
+        bool equal = true;
+        for (std::size_t i = 0; i < needle.size() && equal; ++i) {
+            equal = ignoreCase ? Lower(haystack[at + i]) == Lower(needle[i]) : haystack[at + i] == needle[i];
+        }
+        if (equal) {
+            return at;
+        }
+    }
+    return haystack.size();
+}
+
+std::size_t FinderFind(const std::string& haystack, const std::string& needle, bool ignoreCase)
+{
+    const CTextFinder finder(needle, ignoreCase);
+    return static_cast<std::size_t>(finder.Find(haystack.data(), haystack.data() + haystack.size()) -
+                                    haystack.data());
+}
+
+struct FindCase {
+    const char* haystack;
+    const char* needle;
+    bool ignoreCase;
+    std::size_t expected;  // 99: not found
+};
+
+void PrintTo(const FindCase& c, std::ostream* out)
+{
+    *out << '"' << c.needle << "\" in \"" << c.haystack << '"' << (c.ignoreCase ? " ignoring case" : "");
+}
+
+class TextFinderCases : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(TextFinderCases, FindsFirstOccurrence)
+{
+    const FindCase& c = GetParam();
+    const std::string haystack = c.haystack;
+    const std::size_t expected = c.expected == 99 ? haystack.size() : c.expected;
+    EXPECT_EQ(FinderFind(haystack, c.needle, c.ignoreCase), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextFinderCases,
+    ::testing::Values(FindCase{"a Foo b", "Foo", false, 2}, FindCase{"a foo b", "Foo", false, 99},
+                      FindCase{"a fOO b", "Foo", true, 2}, FindCase{"xyz", "xyzw", false, 99},
+                      FindCase{"", "a", false, 99}, FindCase{"aaaa", "aa", false, 0},
+                      // Only letters fold: '@' is not '`', '[' is not '{'.
+                      FindCase{"@[", "`{", true, 99}, FindCase{"`{", "@[", true, 99},
+                      FindCase{"x@[y", "@[", true, 1},
+                      FindCase{"the needle at the end of a long enough line: needle", "needle:", false, 99},
+                      FindCase{"0123456789012345678901234567890123456789 tail_XY", "tail_xy", true, 41},
+                      FindCase{"\xC3\xA9t\xC3\xA9", "\xC3\xA9t", false, 0},
+                      FindCase{"\xC3\x89T\xC3\xA9", "\xC3\xA9t", true, 99}));
+
+// Random haystacks over a small alphabet give many near misses for every anchor choice.
+TEST(TextFinder, AgreesWithNaiveSearchOnRandomText)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = "aAbB@`[{ \n\x80\xff";
+    for (int round = 0; round < 3000; ++round) {
+        std::string haystack(random() % 300, ' ');
+        for (char& c : haystack) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        std::string needle;
+        if (!haystack.empty() && random() % 2 == 0) {
+            const std::size_t at = random() % haystack.size();
+            needle = haystack.substr(at, 1 + random() % 40);
+        } else {
+            needle.resize(1 + random() % 5);
+            for (char& c : needle) {
+                c = alphabet[random() % alphabet.size()];
+            }
+        }
+        const bool ignoreCase = random() % 2 == 0;
+        ASSERT_EQ(FinderFind(haystack, needle, ignoreCase), NaiveFind(haystack, needle, ignoreCase))
+            << "round " << round;
+    }
+}
+
+// Every position and every tail length: the vector blocks and the scalar rest meet correctly.
+TEST(TextFinder, FindsAtEveryPositionOfABuffer)
+{
+    for (std::size_t length = 1; length < 130; ++length) {
+        for (std::size_t at = 0; at + 5 <= length; ++at) {
+            std::string haystack(length, 'e');
+            haystack.replace(at, 5, "Qz_jX");
+            ASSERT_EQ(FinderFind(haystack, "Qz_jX", false), at);
+            ASSERT_EQ(FinderFind(haystack, "qZ_Jx", true), at);
+            ASSERT_EQ(FinderFind(haystack.substr(0, length - 1), "Qz_jX", false),
+                      at + 5 <= length - 1 ? at : length - 1);
+        }
+    }
+}
+
+TEST(TextFinder, FindsFromAGivenStart)
+{
+    const std::string haystack = "abc abc abc";
+    const CTextFinder finder("abc", false);
+    EXPECT_EQ(finder.Find(haystack.data() + 1, haystack.data() + haystack.size()), haystack.data() + 4);
+    EXPECT_EQ(finder.Find(haystack.data() + 9, haystack.data() + haystack.size()),
+              haystack.data() + haystack.size());
+}
+
+}  // namespace
+}  // namespace pelkin
