@@ -1,5 +1,6 @@
 #include "app/Resources.h"
 
+#include "app/AboutDialogTemplate.h"
 #include "app/ResourceIds.h"
 #include "app/SearchDialogTemplate.h"
 
@@ -8,6 +9,7 @@ namespace pelkin {
 const DialogTemplate* FindDialogTemplate(unsigned id)
 {
     switch (id) {
+    case IDD_ABOUT: return &AboutDialogTemplate();
     case IDD_SEARCH_DIALOG: return &SearchDialogTemplate();
     default:
         return nullptr;

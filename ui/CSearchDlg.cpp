@@ -12,6 +12,8 @@
 #include "app/ResourceImages.h"
 #include "search/SearchRun.h"
 #include "ui/AnchorPoint.h"
+#include "ui/CAboutBox.h"
+#include "ui/CFolderPicker.h"
 #include "ui/DataExchange.h"
 #include "ui/DesktopOpener.h"
 #include "ui/SystemMenu.h"
@@ -99,6 +101,8 @@ void CSearchDlg::ConnectHandlers()
 {
     if (auto* find = qobject_cast<QPushButton*>(GetDlgItem(IDC_FIND)))
         connect(find, &QPushButton::clicked, this, &CSearchDlg::OnFind);
+    if (auto* browse = qobject_cast<QPushButton*>(GetDlgItem(IDC_BROWSE)))
+        connect(browse, &QPushButton::clicked, this, &CSearchDlg::OnBrowse);
     connect(&m_listResults, &CResultList::rowDoubleClicked, this, &CSearchDlg::OnDblclkResults);
     // The list's Delete notification is left unanswered: the default button stays.
     m_listResults.installEventFilter(this);
@@ -147,9 +151,24 @@ void CSearchDlg::OnCustomdrawResults(ResultCellDraw& cell)
         cell.clrText = kLineColour;
 }
 
+void CSearchDlg::OnBrowse()
+{
+    UpdateData(true);
+    CFolderPicker picker;
+    if (picker.Browse(this)) {
+        m_strFolder = picker.m_strPath;
+        UpdateData(false);
+    }
+}
+
 void CSearchDlg::OnSysCommand(unsigned nID, std::intptr_t)
 {
     switch (nID & 0xFFF0) {
+    case IDM_ABOUT: {
+        CAboutBox about(this);
+        about.DoModal();
+        break;
+    }
     case SC_RESTORE:
         showNormal();
         break;
@@ -163,7 +182,7 @@ void CSearchDlg::OnSysCommand(unsigned nID, std::intptr_t)
         close();
         break;
     default:
-        break;  // IDM_ABOUT: the About box is not there yet
+        break;
     }
 }
 

@@ -32,7 +32,12 @@ public:
     // Every cell on black, its text coloured by its column.
     void OnCustomdrawResults(ResultCellDraw& cell) override;
 
-    // A command of the system menu: the window commands and the appended items.
+    // "...": lets the user choose the folder; a confirmed folder goes into "In Folder",
+    // and every other control keeps what the user had put there.
+    void OnBrowse();
+
+    // A command of the system menu: the window commands, and the About box for every
+    // identifier whose value with the low four bits cleared is IDM_ABOUT.
     void OnSysCommand(unsigned nID, std::intptr_t lParam = 0);
 
     // The picture shown while the minimised window is dragged.

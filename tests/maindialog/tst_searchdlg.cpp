@@ -47,6 +47,21 @@ public:
     void AddRow(std::string_view text) override { rows << QString::fromUtf8(text.data(), qsizetype(text.size())); }
 };
 
+// Ends the next modal window over the dialog once it shows (the folder browser,
+// the About box) and records that it was shown.
+void CloseNextModal(QWidget* dialog, bool& shown, int attempts = 0)
+{
+    QTimer::singleShot(10, dialog, [dialog, &shown, attempts] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != dialog) {
+            shown = true;
+            modal->close();
+        } else if (attempts < 300) {
+            CloseNextModal(dialog, shown, attempts + 1);
+        }
+    });
+}
+
 void WriteFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -281,8 +296,13 @@ void SearchDlgTest::enterInAControlRunsTheSearch()
 void SearchDlgTest::enterOnBrowseDoesNotSearch()
 {
     TypeInputs("needle", m_dir->path());
+    bool browserShown = false;
+    CloseNextModal(m_dlg.get(), browserShown);
     PressEnterIn(m_dlg->GetDlgItem(IDC_BROWSE));
+    QVERIFY(browserShown);
     QCOMPARE(m_list->GetItemCount(), 0);
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
     QVERIFY(m_dlg->isVisible());
     // Leaving "..." gives the default back to "&Find".
     PressEnterIn(m_dlg->GetDlgItem(IDC_FOLDER));
@@ -580,7 +600,10 @@ void SearchDlgTest::systemMenuCommands()
         QCoreApplication::processEvents();
     };
 
-    choose("&About");  // nothing yet
+    bool aboutShown = false;
+    CloseNextModal(m_dlg.get(), aboutShown);
+    choose("&About");
+    QTRY_VERIFY(aboutShown);
     QVERIFY(m_dlg->isVisible());
     const QWidgetList windows = QApplication::topLevelWidgets();
     QCOMPARE(std::count_if(windows.cbegin(), windows.cend(),

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/Resources.h"
+
+namespace pelkin {
+
+// Dialog template 130, the About box.
+const DialogTemplate& AboutDialogTemplate();
+
+}  // namespace pelkin

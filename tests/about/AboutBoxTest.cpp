@@ -1,0 +1,341 @@
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include "app/MakerInfo.h"
+#include "app/ResourceIds.h"
+#include "ui/CAboutBox.h"
+#include "ui/CLinkLabel.h"
+
+using namespace pelkin;
+
+// Stands in for the desktop's opener and records what it is handed.
+class OpenerRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+
+// The label that shows exactly that text, or null.
+QLabel* LabelShowing(QWidget& dialog, const QString& text)
+{
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// True when some pixel of the label is drawn in exactly that colour.
+bool DrawnIn(QWidget& label, const QColor& colour)
+{
+    const QImage image = label.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+    return false;
+}
+
+void SetHighlight(const QColor& colour)
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Highlight, colour);
+    QApplication::setPalette(palette);
+}
+
+// A point of the dialog outside both links.
+QPoint Away(CAboutBox& about)
+{
+    return QPoint(2, about.height() - 2);
+}
+
+void MoveTo(QWidget& widget, const QPoint& point)
+{
+    QTest::mouseMove(&widget, point);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class AboutBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void templateShowsTheProgramAndTheMaker();
+    void everyTextFitsItsLabel();
+    void okEscapeAndCloseEndTheBox_data();
+    void okEscapeAndCloseEndTheBox();
+
+    void linksAreBlueUntilThePointerComesOver();
+    void pointerOverALinkTurnsItToTheHighlightAndBack();
+    void movesInsideKeepTheLinkOver();
+    void highlightIsReadWhenTheBoxIsMade();
+    void closingWhileOverALinkLetsTheMouseGo();
+    void handCursorOverTheLinks();
+
+    void releaseHandsTheTargetToTheOpener_data();
+    void releaseHandsTheTargetToTheOpener();
+    void otherButtonsOpenNothing();
+    void laterTextsDoNotChangeTheTarget();
+    void targetUrls_data();
+    void targetUrls();
+
+private:
+    std::unique_ptr<CAboutBox> m_about;
+    OpenerRecorder m_opener;
+};
+
+void AboutBoxTest::init()
+{
+    m_opener.opened.clear();
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_opener, "open");
+    SetHighlight(QColor(200, 40, 10));
+    m_about = std::make_unique<CAboutBox>();
+    QVERIFY(m_about->Create());
+    m_about->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
+}
+
+void AboutBoxTest::cleanup()
+{
+    m_about.reset();
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void AboutBoxTest::templateShowsTheProgramAndTheMaker()
+{
+    CAboutBox& about = *m_about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.size(), about.MapDialogRect(0, 0, 160, 87).size());
+    auto* ok = qobject_cast<QPushButton*>(about.GetDlgItem(IDOK));
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
+    QCOMPARE(about.GetDlgItem(IDC_ABOUT_WEB), &about.m_linkWeb);
+    QCOMPARE(about.GetDlgItem(IDC_ABOUT_MAIL), &about.m_linkMail);
+    QCOMPARE(about.m_linkWeb.text(), QString::fromUtf8(kMakerWebAddress));
+    QCOMPARE(about.m_linkMail.text(), QString::fromUtf8(kMakerMailAddress));
+    QVERIFY(LabelShowing(about, QString::fromUtf8(kNoticeLine)));
+    QVERIFY(LabelShowing(about, QStringLiteral("Pelkin Version 1.0")));
+    QCOMPARE(about.m_linkWeb.Target(), std::string(kMakerWebAddress));
+    QCOMPARE(about.m_linkMail.Target(), std::string(kMakerMailAddress));
+}
+
+void AboutBoxTest::everyTextFitsItsLabel()
+{
+    for (QLabel* label : m_about->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QVERIFY2(m_about->rect().contains(label->geometry()), qPrintable(label->text()));
+    }
+}
+
+void AboutBoxTest::okEscapeAndCloseEndTheBox_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK") << QStringLiteral("ok") << int(QDialog::Accepted);
+    QTest::newRow("Enter") << QStringLiteral("enter") << int(QDialog::Accepted);
+    QTest::newRow("Escape") << QStringLiteral("escape") << int(QDialog::Rejected);
+    QTest::newRow("close box") << QStringLiteral("close") << int(QDialog::Rejected);
+}
+
+void AboutBoxTest::okEscapeAndCloseEndTheBox()
+{
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    QWidget owner;
+    owner.show();
+    CAboutBox about(&owner);
+    bool modalOverOwner = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<CAboutBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        modalOverOwner = box == &about && box->parentWidget() == &owner;
+        if (how == "ok")
+            QTest::mouseClick(qobject_cast<QPushButton*>(box->GetDlgItem(IDOK)), Qt::LeftButton);
+        else if (how == "enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (how == "escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+        if (box->isVisible())
+            box->done(-2);
+    });
+    QCOMPARE(about.DoModal(), result);
+    QVERIFY(modalOverOwner);
+}
+
+void AboutBoxTest::linksAreBlueUntilThePointerComesOver()
+{
+    for (CLinkLabel* link : {&m_about->m_linkWeb, &m_about->m_linkMail}) {
+        QVERIFY(!link->IsHovering());
+        QCOMPARE(link->CtlColor(), kBlue);
+        QVERIFY(DrawnIn(*link, kBlue));
+        QVERIFY(!link->autoFillBackground());
+    }
+}
+
+void AboutBoxTest::pointerOverALinkTurnsItToTheHighlightAndBack()
+{
+    CAboutBox& about = *m_about;
+    CLinkLabel& web = about.m_linkWeb;
+    MoveTo(about, Away(about));
+    MoveTo(web, QPoint(3, 3));
+    QVERIFY(web.IsHovering());
+    QCOMPARE(web.CtlColor(), QColor(200, 40, 10));
+    QVERIFY(DrawnIn(web, QColor(200, 40, 10)));
+    QCOMPARE(QWidget::mouseGrabber(), &web);
+    QVERIFY(!about.m_linkMail.IsHovering());
+
+    MoveTo(about, Away(about));
+    QVERIFY(!web.IsHovering());
+    QCOMPARE(web.CtlColor(), kBlue);
+    QVERIFY(DrawnIn(web, kBlue));
+    QVERIFY(QWidget::mouseGrabber() == nullptr);
+}
+
+void AboutBoxTest::movesInsideKeepTheLinkOver()
+{
+    CLinkLabel& mail = m_about->m_linkMail;
+    MoveTo(mail, QPoint(1, 1));
+    QVERIFY(mail.IsHovering());
+    MoveTo(mail, QPoint(mail.width() - 1, mail.height() - 1));  // last pixel inside
+    QVERIFY(mail.IsHovering());
+    MoveTo(mail, QPoint(mail.width(), 1));  // the right edge is outside
+    QVERIFY(!mail.IsHovering());
+    MoveTo(mail, QPoint(0, 0));  // the top-left pixel is inside
+    QVERIFY(mail.IsHovering());
+}
+
+void AboutBoxTest::highlightIsReadWhenTheBoxIsMade()
+{
+    SetHighlight(QColor(10, 160, 60));
+    MoveTo(m_about->m_linkWeb, QPoint(2, 2));
+    QCOMPARE(m_about->m_linkWeb.CtlColor(), QColor(200, 40, 10));
+
+    CAboutBox next;
+    QCOMPARE(next.m_linkWeb.HoverColour(), QColor(10, 160, 60));
+    QCOMPARE(next.m_linkMail.HoverColour(), QColor(10, 160, 60));
+}
+
+void AboutBoxTest::closingWhileOverALinkLetsTheMouseGo()
+{
+    QWidget owner;
+    owner.show();
+    CAboutBox about(&owner);
+    bool grabbed = false;
+    QTimer::singleShot(0, [&] {
+        MoveTo(about.m_linkMail, QPoint(2, 2));
+        grabbed = QWidget::mouseGrabber() == &about.m_linkMail;
+        QTest::keyClick(&about, Qt::Key_Escape);
+        if (about.isVisible())
+            about.done(-2);
+    });
+    QCOMPARE(about.DoModal(), int(QDialog::Rejected));
+    QVERIFY(grabbed);
+    QVERIFY(QWidget::mouseGrabber() == nullptr);
+}
+
+void AboutBoxTest::handCursorOverTheLinks()
+{
+    CLinkLabel& web = m_about->m_linkWeb;
+    QVERIFY(web.HasHandCursor());
+    MoveTo(*m_about, Away(*m_about));
+    MoveTo(web, QPoint(4, 2));
+    QVERIFY(web.testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(web.cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(web.cursor().hotSpot(), QPoint(0, 0));
+    QCOMPARE(web.cursor().bitmap().size(), QSize(32, 32));  // the hand of cursor resource 130
+    // The dialog itself keeps the ordinary pointer.
+    QVERIFY(!m_about->testAttribute(Qt::WA_SetCursor));
+}
+
+void AboutBoxTest::releaseHandsTheTargetToTheOpener_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<QUrl>("opened");
+    QTest::newRow("web") << false << QUrl(QString::fromUtf8(kMakerWebAddress));
+    QTest::newRow("e-mail") << true << QUrl(QStringLiteral("mailto:") + QString::fromUtf8(kMakerMailAddress));
+}
+
+void AboutBoxTest::releaseHandsTheTargetToTheOpener()
+{
+    QFETCH(bool, mail);
+    QFETCH(QUrl, opened);
+    CLinkLabel& link = mail ? m_about->m_linkMail : m_about->m_linkWeb;
+    // No press is needed, and where on the label it happens does not matter.
+    QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(link.width() - 2, 1));
+    QCOMPARE(m_opener.opened, QList<QUrl>{opened});
+    // The label's own text reaches the opener whole, the e-mail address behind "mailto:".
+    const QUrl& url = m_opener.opened.front();
+    if (mail)
+        QCOMPARE(url.path(), QString::fromUtf8(kMakerMailAddress));
+    else
+        QCOMPARE(url.toString(), QString::fromUtf8(kMakerWebAddress));
+    QCOMPARE(link.Target(), std::string(mail ? kMakerMailAddress : kMakerWebAddress));
+    QVERIFY(m_about->isVisible());
+}
+
+void AboutBoxTest::otherButtonsOpenNothing()
+{
+    QTest::mouseRelease(&m_about->m_linkWeb, Qt::RightButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(&m_about->m_linkWeb, Qt::MiddleButton, {}, QPoint(2, 2));
+    QVERIFY(m_opener.opened.isEmpty());
+}
+
+void AboutBoxTest::laterTextsDoNotChangeTheTarget()
+{
+    CLinkLabel& web = m_about->m_linkWeb;
+    web.setText(QStringLiteral("https://elsewhere.example.com"));
+    QCOMPARE(web.text(), QStringLiteral("https://elsewhere.example.com"));
+    QTest::mouseClick(&web, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QString::fromUtf8(kMakerWebAddress))});
+    web.Attach();  // attaching happens once
+    QCOMPARE(web.Target(), std::string(kMakerWebAddress));
+}
+
+void AboutBoxTest::targetUrls_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("web address") << QByteArray("https://pelkin.example.org/a?b=c#d") << QUrl("https://pelkin.example.org/a?b=c#d");
+    QTest::newRow("mail link") << QByteArray("mailto:me@example.org") << QUrl("mailto:me@example.org");
+    QTest::newRow("bare e-mail address") << QByteArray("me.too@example.org") << QUrl("mailto:me.too@example.org");
+    QTest::newRow("web address without scheme") << QByteArray("www.example.org") << QUrl("http://www.example.org");
+    QTest::newRow("local folder") << QByteArray("/usr/share") << QUrl("file:///usr/share");
+    QTest::newRow("shell characters stay text") << QByteArray("https://x.example/;rm -rf ~") << QUrl("https://x.example/;rm -rf ~", QUrl::TolerantMode);
+}
+
+void AboutBoxTest::targetUrls()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QUrl, url);
+    QCOMPARE(CLinkLabel::TargetUrl(target.toStdString()), url);
+}
+
+QTEST_MAIN(AboutBoxTest)
+#include "AboutBoxTest.moc"

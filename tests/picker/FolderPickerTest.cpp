@@ -1,0 +1,441 @@
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "ui/CFolderPicker.h"
+#include "ui/FolderBrowserDialog.h"
+#include "ui/FolderTreeModel.h"
+
+using namespace pelkin;
+
+namespace {
+
+std::string Bytes(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+void MakeFolder(const std::string& path)
+{
+    QVERIFY(::mkdir(path.c_str(), 0700) == 0);
+}
+
+// Waits for the browser window to be shown, then hands it to the action.
+void WhenBrowserShows(std::function<void(FolderBrowserDialog&)> action)
+{
+    QTimer::singleShot(0, [action] {
+        for (int i = 0; i < 500; ++i) {
+            if (auto* browser = qobject_cast<FolderBrowserDialog*>(QApplication::activeModalWidget())) {
+                action(*browser);
+                // An action that failed part-way leaves the browser open: end it.
+                if (browser->isVisible())
+                    browser->reject();
+                return;
+            }
+            QTest::qWait(10);
+        }
+        QFAIL("no folder browser was shown");
+    });
+}
+
+FolderTreeModel& ModelOf(FolderBrowserDialog& browser)
+{
+    return *browser.Model();
+}
+
+QString PathShown(FolderBrowserDialog& browser, const QModelIndex& item)
+{
+    return QFile::decodeName(QByteArray::fromStdString(browser.Model()->PathOf(item)));
+}
+
+QPushButton* OkOf(FolderBrowserDialog& browser)
+{
+    return browser.Buttons()->button(QDialogButtonBox::Ok);
+}
+
+void Click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Cancel(FolderBrowserDialog& browser)
+{
+    Click(browser.Buttons()->button(QDialogButtonBox::Cancel));
+}
+
+// Selects the folder by clicking on its row, as a user does.
+void ClickFolder(FolderBrowserDialog& browser, const QString& path)
+{
+    const QModelIndex item = ModelOf(browser).IndexOf(Bytes(path));
+    QVERIFY(item.isValid());
+    browser.Tree()->scrollTo(item);
+    const QRect rect = browser.Tree()->visualRect(item);
+    QVERIFY(!rect.isEmpty());
+    QTest::mouseClick(browser.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(browser.Tree()->currentIndex(), item);
+}
+
+// A picker whose hook refuses folders named "locked" and reports every path.
+class RecordingPicker : public CFolderPicker {
+public:
+    bool OnSelChanged(const char* path, std::string& statusText) override
+    {
+        seen.emplace_back(path);
+        statusText = std::string("at ") + path;
+        return std::string(path).find("locked") == std::string::npos;
+    }
+    std::vector<std::string> seen;
+};
+
+}  // namespace
+
+class FolderPickerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_dir.reset(); }
+
+    void tidiesInitialSelection_data();
+    void tidiesInitialSelection();
+    void browseTidiesAndPreselects();
+    void blanksOnlySelectNothing();
+
+    void constructedPickerOpensOverTheWholeFileSystem();
+    void emptyTitleShowsOpen();
+    void captionReplacesTheBrowsersOwn();
+    void statusLineOnlyWhenSwitchedOn();
+
+    void okReturnsTheChosenFolder();
+    void okOnAFolderWithANameThatIsNotUtf8();
+    void okWithoutSelectionTakesTheRoot();
+    void okOnTheWholeFileSystemsTopReturnsFalse();
+    void cancelReturnsFalseAndKeepsResults();
+
+    void rootThatIsNoFolderShowsNothing_data();
+    void rootThatIsNoFolderShowsNothing();
+
+    void hookEnablesAndDisablesOk();
+    void foldersAreListedWhenOpened();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_root;
+};
+
+void FolderPickerTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_root = m_dir->path();
+}
+
+void FolderPickerTest::tidiesInitialSelection_data()
+{
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("tidied");
+    QTest::newRow("blanks then backslash") << QByteArray("C:\\work\\ \t\r\n") << QByteArray("C:\\work");
+    QTest::newRow("forward slash") << QByteArray("/home/me/") << QByteArray("/home/me");
+    QTest::newRow("two separators lose one") << QByteArray("/home/me//") << QByteArray("/home/me/");
+    QTest::newRow("mixed separators lose one") << QByteArray("/home/me/\\") << QByteArray("/home/me/");
+    QTest::newRow("drive root") << QByteArray("C:\\") << QByteArray("C:");
+    QTest::newRow("blanks only") << QByteArray(" \t \v\f ") << QByteArray("");
+    QTest::newRow("the file system's root") << QByteArray("/") << QByteArray("");
+    QTest::newRow("nothing to tidy") << QByteArray("/home/me") << QByteArray("/home/me");
+    QTest::newRow("blanks before the separator stay") << QByteArray("/a /") << QByteArray("/a ");
+    QTest::newRow("not UTF-8") << QByteArray("/caf\xe9/\xa0") << QByteArray("/caf\xe9/\xa0");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+}
+
+void FolderPickerTest::tidiesInitialSelection()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, tidied);
+    std::string path = given.toStdString();
+    CFolderPicker::TidyInitialSelection(path);
+    QCOMPARE(QByteArray::fromStdString(path), tidied);
+}
+
+void FolderPickerTest::browseTidiesAndPreselects()
+{
+    const std::string deep = Bytes(m_root) + "/one";
+    MakeFolder(deep);
+    MakeFolder(deep + "/two");
+    CFolderPicker picker;
+    picker.m_strInitialSel = deep + "/two/  \t";
+    QString selected;
+    bool expanded = false;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        const QModelIndex current = browser.Tree()->currentIndex();
+        selected = PathShown(browser, current);
+        expanded = browser.Tree()->isExpanded(current.parent());
+        Cancel(browser);
+    });
+    QVERIFY(!picker.Browse(nullptr));
+    QCOMPARE(picker.m_strInitialSel, deep + "/two");
+    QCOMPARE(selected, m_root + "/one/two");
+    QVERIFY(expanded);
+}
+
+void FolderPickerTest::blanksOnlySelectNothing()
+{
+    CFolderPicker picker;
+    picker.m_strInitialSel = "   ";
+    bool nothingSelected = false;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        nothingSelected = !browser.Tree()->currentIndex().isValid();
+        Cancel(browser);
+    });
+    QVERIFY(!picker.Browse(nullptr));
+    QCOMPARE(picker.m_strInitialSel, std::string());
+    QVERIFY(nothingSelected);
+}
+
+void FolderPickerTest::constructedPickerOpensOverTheWholeFileSystem()
+{
+    QWidget owner;
+    owner.show();
+    CFolderPicker picker;
+    QVERIFY(!picker.m_bStatusText);
+    QString caption, instruction, topItem;
+    bool overOwner = false, modal = false, hasStatus = true, okEnabled = false;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        caption = browser.windowTitle();
+        instruction = browser.Instruction()->text();
+        const QModelIndex first = ModelOf(browser).index(0, 0, browser.Tree()->rootIndex());
+        topItem = PathShown(browser, first);
+        overOwner = browser.parentWidget() == &owner;
+        modal = browser.isModal();
+        hasStatus = browser.findChild<QLabel*>(QStringLiteral("status")) != nullptr;
+        okEnabled = OkOf(browser)->isEnabled();
+        Cancel(browser);
+    });
+    QVERIFY(!picker.Browse(&owner));
+    QCOMPARE(caption, QString::fromLatin1(FolderBrowserDialog::kDefaultCaption));
+    QCOMPARE(instruction, QStringLiteral("Select directory"));
+    QCOMPARE(topItem, QStringLiteral("/"));
+    QVERIFY(overOwner);
+    QVERIFY(modal);
+    QVERIFY(!hasStatus);
+    QVERIFY(okEnabled);
+}
+
+void FolderPickerTest::emptyTitleShowsOpen()
+{
+    CFolderPicker picker;
+    picker.m_strTitle.clear();
+    QString instruction;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        instruction = browser.Instruction()->text();
+        Cancel(browser);
+    });
+    picker.Browse(nullptr);
+    QCOMPARE(instruction, QStringLiteral("Open"));
+}
+
+void FolderPickerTest::captionReplacesTheBrowsersOwn()
+{
+    CFolderPicker picker;
+    picker.m_strCaption = "Choose the folder to search";
+    QString caption;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        caption = browser.windowTitle();
+        Cancel(browser);
+    });
+    picker.Browse(nullptr);
+    QCOMPARE(caption, QStringLiteral("Choose the folder to search"));
+}
+
+void FolderPickerTest::statusLineOnlyWhenSwitchedOn()
+{
+    MakeFolder(Bytes(m_root) + "/sub");
+    CFolderPicker picker;
+    picker.m_bStatusText = true;
+    picker.m_strRoot = Bytes(m_root);
+    QLabel* status = nullptr;
+    QString shown = QStringLiteral("unset");
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        status = browser.findChild<QLabel*>(QStringLiteral("status"));
+        ClickFolder(browser, m_root + "/sub");
+        if (status)
+            shown = status->text();
+        Cancel(browser);
+    });
+    picker.Browse(nullptr);
+    QVERIFY(status);
+    QCOMPARE(shown, QString());
+}
+
+void FolderPickerTest::okReturnsTheChosenFolder()
+{
+    MakeFolder(Bytes(m_root) + "/alpha");
+    MakeFolder(Bytes(m_root) + "/beta");
+    CFolderPicker picker;
+    picker.m_strInitialSel = Bytes(m_root);
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        browser.Tree()->expand(browser.Tree()->currentIndex());
+        ClickFolder(browser, m_root + "/beta");
+        Click(OkOf(browser));
+    });
+    QVERIFY(picker.Browse(nullptr));
+    QCOMPARE(picker.m_strPath, Bytes(m_root) + "/beta");
+    QCOMPARE(picker.m_iImage, FolderBrowserDialog::kImageFolder);
+}
+
+void FolderPickerTest::okOnAFolderWithANameThatIsNotUtf8()
+{
+    const std::string raw = Bytes(m_root) + "/caf\xe9";
+    MakeFolder(raw);
+    CFolderPicker picker;
+    picker.m_strRoot = Bytes(m_root);
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        FolderTreeModel& model = ModelOf(browser);
+        browser.Tree()->expand(browser.Tree()->rootIndex());
+        QCOMPARE(model.rowCount(browser.Tree()->rootIndex()), 1);
+        const QModelIndex item = model.index(0, 0, browser.Tree()->rootIndex());
+        QCOMPARE(item.data().toString(), QStringLiteral("caf\uFFFD"));
+        const QRect rect = browser.Tree()->visualRect(item);
+        QTest::mouseClick(browser.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        Click(OkOf(browser));
+    });
+    const bool chosen = picker.Browse(nullptr);
+    ::rmdir(raw.c_str());
+    QVERIFY(chosen);
+    QCOMPARE(QByteArray::fromStdString(picker.m_strPath), QByteArray::fromStdString(raw));
+}
+
+void FolderPickerTest::okWithoutSelectionTakesTheRoot()
+{
+    CFolderPicker picker;
+    picker.m_strRoot = Bytes(m_root) + "/";
+    WhenBrowserShows([&](FolderBrowserDialog& browser) { Click(OkOf(browser)); });
+    QVERIFY(picker.Browse(nullptr));
+    QCOMPARE(picker.m_strPath, Bytes(m_root));
+}
+
+void FolderPickerTest::okOnTheWholeFileSystemsTopReturnsFalse()
+{
+    CFolderPicker picker;
+    picker.m_strPath = "kept";
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        QVERIFY(OkOf(browser)->isEnabled());
+        Click(OkOf(browser));
+    });
+    QVERIFY(!picker.Browse(nullptr));
+    QCOMPARE(picker.m_iImage, FolderBrowserDialog::kImageFileSystem);
+    QCOMPARE(picker.m_strPath, std::string("kept"));
+}
+
+void FolderPickerTest::cancelReturnsFalseAndKeepsResults()
+{
+    MakeFolder(Bytes(m_root) + "/sub");
+    CFolderPicker picker;
+    picker.m_strInitialSel = Bytes(m_root) + "/sub";
+    picker.m_iImage = 42;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) { Cancel(browser); });
+    QVERIFY(!picker.Browse(nullptr));
+    QCOMPARE(picker.m_iImage, 42);
+    QCOMPARE(picker.m_strPath, std::string());
+}
+
+void FolderPickerTest::rootThatIsNoFolderShowsNothing_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::newRow("does not exist") << QStringLiteral("/missing/folder");
+    QTest::newRow("a file") << QStringLiteral("/file");
+}
+
+void FolderPickerTest::rootThatIsNoFolderShowsNothing()
+{
+    QFETCH(QString, root);
+    QFile file(m_root + "/file");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    CFolderPicker picker;
+    picker.m_strRoot = Bytes(m_root + root);
+    bool shown = false;
+    QTimer guard;
+    connect(&guard, &QTimer::timeout, [&] {
+        if (auto* w = QApplication::activeModalWidget()) {
+            shown = true;
+            w->close();
+        }
+    });
+    guard.start(0);
+    QVERIFY(!picker.Browse(nullptr));
+    guard.stop();
+    QVERIFY(!shown);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+}
+
+void FolderPickerTest::hookEnablesAndDisablesOk()
+{
+    MakeFolder(Bytes(m_root) + "/locked");
+    MakeFolder(Bytes(m_root) + "/open");
+    RecordingPicker picker;
+    picker.m_bStatusText = true;
+    picker.m_strRoot = Bytes(m_root);
+    bool okAtLocked = true, okAtOpen = false, stillOpen = false;
+    QString statusAtLocked, statusAtOpen;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        ClickFolder(browser, m_root + "/locked");
+        okAtLocked = OkOf(browser)->isEnabled();
+        statusAtLocked = browser.StatusLine()->text();
+        Click(OkOf(browser));  // disabled: nothing happens
+        stillOpen = browser.isVisible();
+        ClickFolder(browser, m_root + "/open");
+        okAtOpen = OkOf(browser)->isEnabled();
+        statusAtOpen = browser.StatusLine()->text();
+        Click(OkOf(browser));
+    });
+    QVERIFY(picker.Browse(nullptr));
+    QVERIFY(!okAtLocked);
+    QVERIFY(stillOpen);
+    QVERIFY(okAtOpen);
+    QCOMPARE(statusAtLocked, "at " + m_root + "/locked");
+    QCOMPARE(statusAtOpen, "at " + m_root + "/open");
+    QCOMPARE(picker.m_strPath, Bytes(m_root) + "/open");
+    // The root is selected at the start, then the two clicks.
+    const std::vector<std::string> expected = {Bytes(m_root), Bytes(m_root) + "/locked", Bytes(m_root) + "/open"};
+    QCOMPARE(picker.seen, expected);
+}
+
+void FolderPickerTest::foldersAreListedWhenOpened()
+{
+    MakeFolder(Bytes(m_root) + "/outer");
+    MakeFolder(Bytes(m_root) + "/outer/inner");
+    CFolderPicker picker;
+    picker.m_strRoot = Bytes(m_root);
+    bool innerListedBeforeOpening = true;
+    int innerAfterOpening = 0;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        FolderTreeModel& model = ModelOf(browser);
+        const QModelIndex outer = model.index(0, 0, browser.Tree()->rootIndex());
+        innerListedBeforeOpening = !model.canFetchMore(outer) || model.rowCount(outer) > 0;
+        QTest::keyClick(browser.Tree(), Qt::Key_Down);
+        QCOMPARE(browser.Tree()->currentIndex(), outer);
+        QTest::keyClick(browser.Tree(), Qt::Key_Right);
+        innerAfterOpening = model.rowCount(outer);
+        Cancel(browser);
+    });
+    picker.Browse(nullptr);
+    QVERIFY(!innerListedBeforeOpening);
+    QCOMPARE(innerAfterOpening, 1);
+}
+
+QTEST_MAIN(FolderPickerTest)
+#include "FolderPickerTest.moc"
