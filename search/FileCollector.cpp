@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "search/WildcardMatch.h"
@@ -20,7 +21,11 @@ enum class EntryKind { Directory, File, NotRegular };
 struct Entry {
     std::string name;
     EntryKind kind = EntryKind::File;
+    bool viaLink = false;  // the name is a symbolic link (to what `kind` says)
 };
+
+// A folder by its identity, whatever path reaches it.
+using FolderId = std::pair<dev_t, ino_t>;
 
 // One folder being walked: its path (ending in '/'), its listing while that is
 // open, and the entries read ahead when the listing was closed to descend.
@@ -50,8 +55,9 @@ EntryKind KindFromMode(mode_t mode)
 // Kind of an entry from the listing's type, following links through fstatat.
 // An entry that cannot be looked at (a dangling or looping link) counts as a file:
 // opening it later fails and reports it.
-EntryKind KindOf(DIR* listing, const dirent& entry)
+EntryKind KindOf(DIR* listing, const dirent& entry, bool& viaLink)
 {
+    viaLink = entry.d_type == DT_LNK;
     switch (entry.d_type) {
     case DT_DIR:
         return EntryKind::Directory;
@@ -66,9 +72,25 @@ EntryKind KindOf(DIR* listing, const dirent& entry)
         break;
     }
     struct stat st {};
+    if (entry.d_type == DT_UNKNOWN) {
+        // Listings without types: look at the name itself first, to tell a link.
+        if (fstatat(dirfd(listing), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::File;
+        viaLink = S_ISLNK(st.st_mode);
+        if (!viaLink)
+            return KindFromMode(st.st_mode);
+    }
     if (fstatat(dirfd(listing), entry.d_name, &st, 0) != 0)
         return EntryKind::File;
     return KindFromMode(st.st_mode);
+}
+
+Entry MakeEntry(DIR* listing, const dirent& raw)
+{
+    Entry entry{raw.d_name, EntryKind::Directory, false};
+    if (!IsDotOrDotDot(raw.d_name))
+        entry.kind = KindOf(listing, raw, entry.viaLink);
+    return entry;
 }
 
 // Reads the next entry of a level: from its open listing, else from its pending entries.
@@ -78,8 +100,7 @@ bool NextEntry(Level& level, Entry& entry)
     if (level.listing != nullptr) {
         const dirent* raw = readdir(level.listing);
         if (raw != nullptr) {
-            entry.name.assign(raw->d_name);
-            entry.kind = IsDotOrDotDot(raw->d_name) ? EntryKind::Directory : KindOf(level.listing, *raw);
+            entry = MakeEntry(level.listing, *raw);
             return true;
         }
         closedir(level.listing);
@@ -102,7 +123,7 @@ void ReadAhead(Level& level)
     while (const dirent* raw = readdir(level.listing)) {
         if (IsDotOrDotDot(raw->d_name))
             continue;
-        rest.push_back(Entry{raw->d_name, KindOf(level.listing, *raw)});
+        rest.push_back(MakeEntry(level.listing, *raw));
     }
     closedir(level.listing);
     level.listing = nullptr;
@@ -121,14 +142,19 @@ bool IsAncestor(const std::vector<Level>& levels, dev_t device, ino_t inode)
 }
 
 // Starts walking `folder` (ending in '/') as a new level, unless it cannot be listed
-// or is one of the levels already being walked.
-void EnterFolder(std::vector<Level>& levels, std::string folder)
+// or is one of the levels already being walked. A folder reached through a link is
+// walked through a link only once in a walk: links that reach the same folders by
+// ever more paths (folders linking to each other, /proc, /sys) would otherwise make
+// the walk grow without practical bound.
+void EnterFolder(std::vector<Level>& levels, std::string folder, bool viaLink, std::set<FolderId>& linkedFolders)
 {
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr)
         return;
     struct stat st {};
-    if (fstat(dirfd(listing), &st) == 0 && IsAncestor(levels, st.st_dev, st.st_ino)) {
+    const bool known = fstat(dirfd(listing), &st) == 0;
+    if (known && (IsAncestor(levels, st.st_dev, st.st_ino) ||
+                  (viaLink && !linkedFolders.insert(FolderId(st.st_dev, st.st_ino)).second))) {
         closedir(listing);
         return;
     }
@@ -154,7 +180,8 @@ void CFileCollector::Collect(std::string folder, std::string pattern)
         folder += '/';
 
     std::vector<Level> levels;
-    EnterFolder(levels, std::move(folder));
+    std::set<FolderId> linkedFolders;
+    EnterFolder(levels, std::move(folder), false, linkedFolders);
 
     Entry entry;
     std::string path;
@@ -170,7 +197,7 @@ void CFileCollector::Collect(std::string folder, std::string pattern)
         if (entry.kind == EntryKind::Directory) {
             ReadAhead(level);
             path += '/';
-            EnterFolder(levels, path);  // may reallocate `levels`: `level` is not used after this
+            EnterFolder(levels, path, entry.viaLink, linkedFolders);  // may reallocate `levels`: `level` is not used after this
             continue;
         }
         if (WildcardMatch(pattern.c_str(), path.c_str())) {

@@ -14,7 +14,9 @@ namespace pelkin {
 // of any depth is walked. A folder that cannot be listed (missing, no access, path
 // too long for the system) contributes nothing. Links to directories are walked
 // like directories, except a directory that is one of its own ancestors in the
-// walk (same device and inode), which is skipped, so links cannot make it loop.
+// walk (same device and inode), which is skipped, so links cannot make it loop;
+// and a directory is walked through a link only once per walk, so links that reach
+// the same folders by ever more paths cannot make the walk explode.
 class CFileCollector {
 public:
     CFileCollector();

@@ -1,11 +1,21 @@
 // However the links are arranged, the walk ends and no folder is walked
-// inside itself; a link to any other folder is walked like that folder.
+// inside itself; a link to any other folder is walked like that folder, but a
+// folder is walked through a link only once per search.
+#include <algorithm>
+
 #include "tests/hostile/HostileFixture.h"
 #include "tests/hostile/RecordingSink.h"
 #include "tests/hostile/TreeBuilder.h"
 
 namespace pelkin::hostile {
 namespace {
+
+std::string Numbered(const char* prefix, int i)
+{
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
 
 class LinksTest : public HostileTest {
 protected:
@@ -98,22 +108,44 @@ TEST_F(LinksTest, ChainsOfLinksReachTheirFolderAndTheirFile)
     MakeLink("c3.txt", InRoot("c2.txt"));
     MakeLink("c2.txt", InRoot("c1.txt"));
 
-    EXPECT_EQ(Search(), Sorted({Hit("real/f.txt"), Hit("l1/f.txt"), Hit("l2/f.txt"), Hit("l3/f.txt"),
-                                Hit("c1.txt"), Hit("c2.txt"), Hit("c3.txt")}));
+    std::vector<std::string> rows = Search();
+
+    // The folder is walked under its own name and under the first of the three
+    // links the listing delivers; links to files are each a file of their own.
+    const std::vector<std::string> files = {Hit("c1.txt"), Hit("c2.txt"), Hit("c3.txt"), Hit("real/f.txt")};
+    int linked = 0;
+    for (const char* link : {"l1/f.txt", "l2/f.txt", "l3/f.txt"})
+        linked += static_cast<int>(std::count(rows.begin(), rows.end(), Hit(link)));
+    EXPECT_EQ(linked, 1);
+    for (const std::string& file : files)
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), file), 1) << file;
+    EXPECT_EQ(rows.size(), files.size() + 1);
 }
 
-std::string Numbered(const char* prefix, int i)
+// Many links to one folder (as /proc/<pid>/cwd are): the folder is walked through
+// one of them only, so the walk stays as large as the tree, not as the links.
+TEST_F(LinksTest, ManyLinksToOneFolderWalkItThroughOneLinkOnly)
 {
-    std::string name = prefix;
-    name += std::to_string(i);
-    return name;
+    MakeFolder(InRoot("shared"));
+    WriteFile(InRoot("shared/f.txt"), "needle\n");
+    for (int i = 0; i < 50; ++i) {
+        const std::string process = Numbered("p", i);
+        MakeFolder(InRoot(process));
+        MakeLink("../shared", InRoot(process + "/cwd"));
+    }
+
+    std::vector<std::string> rows = Search();
+
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), Hit("shared/f.txt")), 1);
 }
 
-// Folders that all link to each other: every path that repeats no folder is
-// walked, which is finite but grows like n!; the figures show how fast.
-TEST_F(LinksTest, FoldersAllLinkingToEachOtherEndWithEverySimplePathWalked)
+// Folders that all link to each other: walked without the links would visit
+// every path that repeats no folder, which grows like n!. Each folder is walked
+// under its own name and once through a link, so the walk stays linear.
+TEST_F(LinksTest, FoldersAllLinkingToEachOtherAreEachWalkedOnceThroughALink)
 {
-    constexpr int kFolders = 5;
+    constexpr int kFolders = 8;
     for (int i = 0; i < kFolders; ++i) {
         std::string name = Numbered("n", i);
         MakeFolder(InRoot(name));
@@ -128,16 +160,9 @@ TEST_F(LinksTest, FoldersAllLinkingToEachOtherEndWithEverySimplePathWalked)
 
     std::vector<std::string> rows = Search();
 
-    // Simple paths starting anywhere: sum over k = 1..n of n! / (n - k)!.
-    long expected = 0;
-    long term = 1;
-    for (int k = 1; k <= kFolders; ++k) {
-        term *= kFolders - k + 1;
-        expected += term;
-    }
-    std::printf("[ figures  ] %d mutually linked folders: %zu files found (%ld simple paths)\n", kFolders,
-                rows.size(), expected);
-    EXPECT_EQ(static_cast<long>(rows.size()), expected);
+    EXPECT_EQ(static_cast<long>(rows.size()), 2L * kFolders);
+    for (int i = 0; i < kFolders; ++i)
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), Hit(Numbered("n", i) + "/f.txt")), 1);
 }
 
 }  // namespace
