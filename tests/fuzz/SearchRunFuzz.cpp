@@ -15,7 +15,7 @@
 #include "search/LineReader.h"
 #include "search/SearchRun.h"
 #include "tests/fuzz/FuzzReport.h"
-#include "tests/fuzz/reference/ReferenceReading.h"
+#include "tests/reference/ReferenceReading.h"
 
 namespace {
 

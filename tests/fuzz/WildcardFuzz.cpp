@@ -8,7 +8,7 @@
 
 #include "search/WildcardMatch.h"
 #include "tests/fuzz/FuzzReport.h"
-#include "tests/fuzz/reference/ReferenceWildcard.h"
+#include "tests/reference/ReferenceWildcard.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/fuzz/reference/ReferenceReading.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/hostile/HostileFixture.h"
 #include "tests/hostile/RecordingSink.h"
 #include "tests/hostile/TreeBuilder.h"
