@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/ResourceIds.h"
-#include "tests/hostile/ScratchFolder.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/TempDir.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 
@@ -61,7 +61,7 @@ private:
     int RowOf(const std::string& path) const;
     void DoubleClickRow(int row);
 
-    std::unique_ptr<hostile::ScratchFolder> m_scratch;
+    std::unique_ptr<test::TempDir> m_scratch;
     std::unique_ptr<CSearchDlg> m_dlg;
     CResultList* m_list = nullptr;
     OpenerRecorder m_opener;
@@ -71,7 +71,7 @@ void HostileNamesTest::init()
 {
     m_opener.urls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
-    m_scratch = std::make_unique<hostile::ScratchFolder>();
+    m_scratch = std::make_unique<test::TempDir>();
     m_dlg = std::make_unique<CSearchDlg>(nullptr);
     QVERIFY(m_dlg->Create());
     m_dlg->show();

@@ -16,6 +16,7 @@
 #include "app/ResourceIds.h"
 #include "app/Resources.h"
 #include "search/SearchRun.h"
+#include "tests/support/RecordingSink.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/SystemMenu.h"
@@ -40,12 +41,6 @@ QByteArray UrlPathBytes(const QUrl& url)
 {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
-
-class RecordingSink : public RowSink {
-public:
-    QStringList rows;
-    void AddRow(std::string_view text) override { rows << QString::fromUtf8(text.data(), qsizetype(text.size())); }
-};
 
 // Ends the next modal window over the dialog once it shows (the folder browser,
 // the About box) and records that it was shown.
@@ -182,9 +177,12 @@ QStringList SearchDlgTest::EngineRows(const QString& findText, const QString& fo
     request.findText = findText.toStdString();
     request.folder = folder.toStdString();
     request.pattern = "*.*";
-    RecordingSink sink;
+    test::RecordingSink sink;
     RunSearch(request, sink);
-    return sink.rows;
+    QStringList rows;
+    for (const std::string& row : sink.rows)
+        rows << QString::fromStdString(row);
+    return rows;
 }
 
 QList<int> SearchDlgTest::ColumnWidths() const
