@@ -15,29 +15,15 @@
 #include "app/ResourceIds.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 
 using namespace pelkin;
+using test::OpenerRecorder;
+using test::UrlPathBytes;
 
 namespace {
-
-// Takes the desktop opener's place and records what it is asked to open.
-class OpenerRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-// The bytes of the file a URL names, percent-decoded.
-QByteArray UrlPathBytes(const QUrl& url)
-{
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-}
 
 bool Exists(const std::string& path)
 {

@@ -17,30 +17,16 @@
 #include "app/Resources.h"
 #include "search/SearchRun.h"
 #include "tests/support/RecordingSink.h"
+#include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/SystemMenu.h"
 
 using namespace pelkin;
+using test::OpenerRecorder;
+using test::UrlPathBytes;
 
 namespace {
-
-// Takes the desktop opener's place and records what it is asked to open.
-class OpenerRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-// The bytes of the file a URL names, percent-decoded.
-QByteArray UrlPathBytes(const QUrl& url)
-{
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-}
 
 // Ends the next modal window over the dialog once it shows (the folder browser,
 // the About box) and records that it was shown.
