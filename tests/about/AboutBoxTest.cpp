@@ -11,21 +11,12 @@
 
 #include "app/MakerInfo.h"
 #include "app/ResourceIds.h"
+#include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CAboutBox.h"
 #include "ui/CLinkLabel.h"
 
 using namespace pelkin;
-
-// Stands in for the desktop's opener and records what it is handed.
-class OpenerRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using test::OpenerRecorder;
 
 namespace {
 
@@ -105,7 +96,7 @@ private:
 
 void AboutBoxTest::init()
 {
-    m_opener.opened.clear();
+    m_opener.urls.clear();
     for (const char* scheme : {"http", "https", "mailto", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_opener, "open");
     SetHighlight(QColor(200, 40, 10));
@@ -289,9 +280,9 @@ void AboutBoxTest::releaseHandsTheTargetToTheOpener()
     CLinkLabel& link = mail ? m_about->m_linkMail : m_about->m_linkWeb;
     // No press is needed, and where on the label it happens does not matter.
     QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(link.width() - 2, 1));
-    QCOMPARE(m_opener.opened, QList<QUrl>{opened});
+    QCOMPARE(m_opener.urls, QList<QUrl>{opened});
     // The label's own text reaches the opener whole, the e-mail address behind "mailto:".
-    const QUrl& url = m_opener.opened.front();
+    const QUrl& url = m_opener.urls.front();
     if (mail)
         QCOMPARE(url.path(), QString::fromUtf8(kMakerMailAddress));
     else
@@ -304,7 +295,7 @@ void AboutBoxTest::otherButtonsOpenNothing()
 {
     QTest::mouseRelease(&m_about->m_linkWeb, Qt::RightButton, {}, QPoint(2, 2));
     QTest::mouseRelease(&m_about->m_linkWeb, Qt::MiddleButton, {}, QPoint(2, 2));
-    QVERIFY(m_opener.opened.isEmpty());
+    QVERIFY(m_opener.urls.isEmpty());
 }
 
 void AboutBoxTest::laterTextsDoNotChangeTheTarget()
@@ -313,7 +304,7 @@ void AboutBoxTest::laterTextsDoNotChangeTheTarget()
     web.setText(QStringLiteral("https://elsewhere.example.com"));
     QCOMPARE(web.text(), QStringLiteral("https://elsewhere.example.com"));
     QTest::mouseClick(&web, Qt::LeftButton, {}, QPoint(2, 2));
-    QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QString::fromUtf8(kMakerWebAddress))});
+    QCOMPARE(m_opener.urls, QList<QUrl>{QUrl(QString::fromUtf8(kMakerWebAddress))});
     web.Attach();  // attaching happens once
     QCOMPARE(web.Target(), std::string(kMakerWebAddress));
 }

@@ -8,7 +8,7 @@
 
 #include "search/CaseFold.h"
 #include "search/Utf8.h"
-#include "tests/engine/ReferenceSearch.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
 
 namespace pelkin {
@@ -86,7 +86,7 @@ TEST_P(FoldCaseTest, FoldsCharactersAndKeepsInvalidBytes)
     std::string folded;
     FoldCase(GetParam().text, folded);
     EXPECT_EQ(folded, GetParam().folded);
-    EXPECT_EQ(folded, test::ReferenceFold(GetParam().text));
+    EXPECT_EQ(folded, reference::FoldText(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FoldCaseTest, ::testing::Values(

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "search/LineMatcher.h"
-#include "tests/engine/ReferenceSearch.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
 
 namespace pelkin {
@@ -35,8 +35,8 @@ TEST_P(LineMatcherCases, FreeFunctionPreparedFormAndReferenceAgree)
     const std::string line = c.line.substr(0, c.line.find('\0'));
     EXPECT_EQ(prepared.Matches(line), c.matches);
     EXPECT_EQ(prepared.Matches(line), c.matches);  // the reused buffer changes nothing
-    const bool reference = c.wholeWord ? test::ReferenceContainsWord(c.line, c.findText, c.matchCase)
-                                       : test::ReferenceContainsText(c.line, c.findText, c.matchCase);
+    const bool reference = c.wholeWord ? reference::ReferenceContainsWord(c.line, c.findText, c.matchCase)
+                                       : reference::ReferenceContainsText(c.line, c.findText, c.matchCase);
     EXPECT_EQ(reference, c.matches);
 }
 

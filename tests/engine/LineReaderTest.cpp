@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "search/LineReader.h"
-#include "tests/engine/ReferenceSearch.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -46,7 +46,7 @@ std::vector<std::string> PiecesOf(const std::string& content, int size = LINE_BU
 std::vector<std::string> ExpectedPieces(const std::string& content, int size = LINE_BUFFER_SIZE)
 {
     std::vector<std::string> out;
-    const auto pieces = test::CutPieces(test::TranslateText(content), static_cast<std::size_t>(size - 1));
+    const auto pieces = reference::CutPieces(reference::TranslateTextMode(content), static_cast<std::size_t>(size - 1));
     for (std::size_t i = 0; i < pieces.size(); ++i)
         out.push_back(std::to_string(i + 1) + ":" + test::Readable(pieces[i].c_str()));
     return out;

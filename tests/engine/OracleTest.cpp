@@ -1,4 +1,4 @@
-// The engine against a plain reference reading of the rules, on many generated files.
+// The engine against the plain reference reading of the rules, on many generated files.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,7 +7,7 @@
 
 #include "search/FileCollector.h"
 #include "search/SearchRun.h"
-#include "tests/engine/ReferenceSearch.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -116,7 +116,7 @@ TEST(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
     CFileCollector collector;
     collector.Collect(dir.Path(), "*");
     ASSERT_EQ(collector.m_arrFiles.size(), contents.size());
-    const std::vector<test::ReferenceFile> files = test::ReadReferenceFiles(collector.m_arrFiles);
+    const std::vector<reference::ReferenceFile> files = reference::ReadReferenceFiles(collector.m_arrFiles);
 
     int compared = 0;
     int withRows = 0;
@@ -124,7 +124,7 @@ TEST(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
         const std::string needle = generator.Needle(contents[static_cast<std::size_t>(round * 19) % contents.size()]);
         for (bool matchCase : {false, true}) {
             for (bool wholeWord : {false, true}) {
-                const std::vector<std::string> expected = test::ReferenceRows(files, needle, matchCase, wholeWord);
+                const std::vector<std::string> expected = reference::ReferenceRows(files, {needle, matchCase, wholeWord});
                 RecordingSink sink;
                 const bool ran = RunSearch(SearchRequest{needle, dir.Path(), "*", matchCase, wholeWord}, sink);
                 if (needle.substr(0, needle.find('\0')).empty()) {
@@ -165,10 +165,10 @@ TEST(Oracle, WholeWordNeedlesTakenFromTheWordsOfTheText)
     }
     CFileCollector collector;
     collector.Collect(dir.Path(), "*");
-    const std::vector<test::ReferenceFile> files = test::ReadReferenceFiles(collector.m_arrFiles);
+    const std::vector<reference::ReferenceFile> files = reference::ReadReferenceFiles(collector.m_arrFiles);
     for (std::size_t w = 0; w < words.size(); w += 37) {
         for (bool matchCase : {false, true}) {
-            const auto expected = test::ReferenceRows(files, words[w], matchCase, true);
+            const auto expected = reference::ReferenceRows(files, {words[w], matchCase, true});
             RecordingSink sink;
             ASSERT_TRUE(RunSearch(SearchRequest{words[w], dir.Path(), "*", matchCase, true}, sink));
             ASSERT_EQ(sink.rows, expected) << "word \"" << test::Readable(words[w]) << "\"";

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzReport.h"
-#include "tests/fuzz/reference/ReferenceSplit.h"
+#include "tests/reference/ReferenceSplit.h"
 #include "ui/RowStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

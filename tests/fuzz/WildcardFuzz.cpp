@@ -8,7 +8,8 @@
 
 #include "search/WildcardMatch.h"
 #include "tests/fuzz/FuzzReport.h"
-#include "tests/fuzz/reference/ReferenceWildcard.h"
+#include "tests/reference/ReferenceWildcard.h"
+#include "tests/support/Escaped.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ void Check(const std::string& pattern, const std::string& text)
     bool got = pelkin::WildcardMatch(pattern.c_str(), text.c_str());
     bool want = pelkin::reference::ReferenceWildcardMatch(pattern, text);
     if (got != want) {
-        pelkin::fuzz::ReportMismatch("WildcardMatch(\"" + pelkin::fuzz::Escaped(pattern) + "\", \"" +
-                                         pelkin::fuzz::Escaped(text) + "\")",
+        pelkin::fuzz::ReportMismatch("WildcardMatch(\"" + pelkin::test::Escaped(pattern) + "\", \"" +
+                                         pelkin::test::Escaped(text) + "\")",
                                      {got ? "match" : "no match"}, {want ? "match" : "no match"});
     }
 }

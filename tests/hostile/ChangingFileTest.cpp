@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "search/LineReader.h"
-#include "tests/fuzz/reference/ReferenceReading.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/hostile/HostileFixture.h"
 #include "tests/hostile/TreeBuilder.h"
 

@@ -8,8 +8,9 @@
 
 #include "tests/hostile/HostileFixture.h"
 #include "tests/hostile/ProgramRun.h"
-#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/Escaped.h"
 
 namespace pelkin::hostile {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(CliTest, HostileNamesArePrintedWithTheirExactBytes)
 
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(Sorted(UnpackRows(result.out)), Sorted(expected)) << RenderRows(UnpackRows(result.out));
+    EXPECT_EQ(Sorted(UnpackRows(result.out)), Sorted(expected)) << test::EscapedRows(UnpackRows(result.out));
     EXPECT_FALSE(Exists(m_scratch / "pwned"));
     EXPECT_FALSE(Exists(InRoot("pwned")));
 }

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/fuzz/reference/ReferenceReading.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/hostile/HostileFixture.h"
-#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/Escaped.h"
+#include "tests/support/RecordingSink.h"
 
 namespace pelkin::hostile {
 namespace {
@@ -16,11 +18,11 @@ constexpr long long kPiece = 2047;
 
 // A sink that keeps rows and the largest anonymous resident size seen while
 // they arrive, so memory taken for the file's content would show.
-class SamplingSink : public RecordingSink {
+class SamplingSink : public test::RecordingSink {
 public:
     void AddRow(std::string_view rowText) override
     {
-        RecordingSink::AddRow(rowText);
+        test::RecordingSink::AddRow(rowText);
         m_nPeakAnonKb = std::max(m_nPeakAnonKb, StatusKilobytes("RssAnon"));
     }
     long m_nPeakAnonKb = 0;
@@ -44,7 +46,7 @@ std::pair<std::vector<std::string>, MemoryFigures> SearchMeasured(const SearchRe
         long hwm = StatusKilobytes("VmHWM");
         char figures[96];
         std::snprintf(figures, sizeof figures, "%ld %ld %ld", anonBefore, sink.m_nPeakAnonKb, hwm - before);
-        return std::string(figures) + '\n' + PackRows(sink.Rows());
+        return std::string(figures) + '\n' + PackRows(sink.rows);
     });
     EXPECT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;
     MemoryFigures figures;
@@ -140,7 +142,7 @@ TEST_P(BinaryContentTest, RowsAreThoseOfThePlainReading)
     reference::ReferenceQuery query{c.findText, c.matchCase, c.wholeWord};
     std::vector<std::string> want = reference::ReferenceFileRows(path, c.content, query);
     std::vector<std::string> got = UnpackRows(outcome.output);
-    EXPECT_EQ(got, want) << "engine:\n" << RenderRows(got) << "reference:\n" << RenderRows(want);
+    EXPECT_EQ(got, want) << "engine:\n" << test::EscapedRows(got) << "reference:\n" << test::EscapedRows(want);
 }
 
 std::string Bytes(const char* data, size_t size)

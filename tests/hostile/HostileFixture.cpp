@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/RecordingSink.h"
 
 namespace pelkin::hostile {
 
@@ -32,9 +33,9 @@ SearchRequest HostileTest::RequestFor(const std::string& findText) const
 IsolatedOutcome HostileTest::SearchInChild(const SearchRequest& request, const IsolationOptions& options)
 {
     return RunIsolated(options, [&request] {
-        RecordingSink sink;
+        test::RecordingSink sink;
         RunSearch(request, sink);
-        return PackRows(sink.Rows());
+        return PackRows(sink.rows);
     });
 }
 

@@ -8,7 +8,7 @@
 
 #include "search/SearchRun.h"
 #include "tests/hostile/IsolatedRun.h"
-#include "tests/hostile/ScratchFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace pelkin::hostile {
 
@@ -33,7 +33,8 @@ protected:
     static IsolatedOutcome SearchInChild(const SearchRequest& request,
                                          const IsolationOptions& options = {});
 
-    ScratchFolder m_scratch;
+    // Below /tmp, where a child that dropped to nobody still reaches it.
+    test::TempDir m_scratch{"/tmp"};
     std::string m_strRoot;
 };
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "tests/hostile/HostileFixture.h"
-#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
 
 namespace pelkin::hostile {

@@ -1,7 +1,7 @@
 // File names with every byte a name may hold: each is found and its path
 // arrives in the row exactly as its bytes are.
 #include "tests/hostile/HostileFixture.h"
-#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
 
 namespace pelkin::hostile {

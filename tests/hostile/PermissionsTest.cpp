@@ -5,8 +5,9 @@
 #include <optional>
 
 #include "tests/hostile/HostileFixture.h"
-#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/Escaped.h"
 
 namespace pelkin::hostile {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(PermissionsTest, UnreadableRootContributesNothing)
     auto rows = SearchUnprivileged();
     if (!rows)
         GTEST_SKIP() << "cannot run as an unprivileged user: " << m_strSkipped;
-    EXPECT_TRUE(rows->empty()) << RenderRows(*rows);
+    EXPECT_TRUE(rows->empty()) << test::EscapedRows(*rows);
 }
 
 }  // namespace

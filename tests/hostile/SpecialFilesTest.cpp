@@ -8,8 +8,10 @@
 #include <functional>
 
 #include "tests/hostile/HostileFixture.h"
-#include "tests/hostile/RecordingSink.h"
+#include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/Escaped.h"
+#include "tests/support/RecordingSink.h"
 
 namespace pelkin::hostile {
 namespace {
@@ -43,7 +45,7 @@ TEST_P(SpecialEntryTest, GetsTheOpenFailureRowWithoutBlocking)
     ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;
     EXPECT_EQ(Sorted(UnpackRows(outcome.output)),
               Sorted({OpenFailedRow(special), MatchRow(InRoot("plain.txt"), 1, "needle\n")}))
-        << RenderRows(UnpackRows(outcome.output));
+        << test::EscapedRows(UnpackRows(outcome.output));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,10 +74,10 @@ TEST_F(SpecialFileTest, ProcStatusIsReadToItsEndAsARegularFile)
     SearchRequest request = RequestFor("Name:");
 
     IsolatedOutcome outcome = RunIsolated({.timeLimitSeconds = 10}, [&request] {
-        RecordingSink sink;
+        test::RecordingSink sink;
         RunSearch(request, sink);
         // The reader is this child, so its own name is on the line.
-        return ReadWholeFile("/proc/self/comm") + '\0' + PackRows(sink.Rows());
+        return ReadWholeFile("/proc/self/comm") + '\0' + PackRows(sink.rows);
     });
 
     ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "search/WildcardMatch.h"
-#include "tests/fuzz/reference/ReferenceWildcard.h"
+#include "tests/reference/ReferenceWildcard.h"
 #include "tests/hostile/IsolatedRun.h"
 
 namespace pelkin::hostile {

@@ -13,31 +13,17 @@
 #include <vector>
 
 #include "app/ResourceIds.h"
-#include "tests/hostile/ScratchFolder.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 
 using namespace pelkin;
+using test::OpenerRecorder;
+using test::UrlPathBytes;
 
 namespace {
-
-// Takes the desktop opener's place and records what it is asked to open.
-class OpenerRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-// The bytes of the file a URL names, percent-decoded.
-QByteArray UrlPathBytes(const QUrl& url)
-{
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-}
 
 bool Exists(const std::string& path)
 {
@@ -61,7 +47,7 @@ private:
     int RowOf(const std::string& path) const;
     void DoubleClickRow(int row);
 
-    std::unique_ptr<hostile::ScratchFolder> m_scratch;
+    std::unique_ptr<test::TempDir> m_scratch;
     std::unique_ptr<CSearchDlg> m_dlg;
     CResultList* m_list = nullptr;
     OpenerRecorder m_opener;
@@ -71,7 +57,7 @@ void HostileNamesTest::init()
 {
     m_opener.urls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
-    m_scratch = std::make_unique<hostile::ScratchFolder>();
+    m_scratch = std::make_unique<test::TempDir>();
     m_dlg = std::make_unique<CSearchDlg>(nullptr);
     QVERIFY(m_dlg->Create());
     m_dlg->show();

@@ -7,22 +7,14 @@
 
 #include "app/CSearchApp.h"
 #include "app/ResourceIds.h"
+#include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CSearchDlg.h"
 #include "ui/SystemMenu.h"
 
 using namespace pelkin;
+using test::OpenerRecorder;
 
 namespace {
-
-class OpenerRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // Runs a step once the modal main window is up; the step ends with the window closed.
 void WhenMainWindowIsUp(CSearchApp& app, std::function<void(CSearchDlg&)> step)
@@ -93,7 +85,7 @@ void SearchAppTest::f1OpensTheHelpFileAndTheWindowStays()
     QVERIFY(stayedOpen);
     QCOMPARE(opener.urls.size(), 1);
     const QByteArray expected = QFile::encodeName(QCoreApplication::applicationFilePath()) + ".HLP";
-    QCOMPARE(QByteArray::fromPercentEncoding(opener.urls[0].path(QUrl::FullyEncoded).toLatin1()), expected);
+    QCOMPARE(test::UrlPathBytes(opener.urls[0]), expected);
     QVERIFY(!QFile::exists(QString::fromUtf8(expected)));  // none ships; it is asked for anyway
 }
 

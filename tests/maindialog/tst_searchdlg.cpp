@@ -16,36 +16,17 @@
 #include "app/ResourceIds.h"
 #include "app/Resources.h"
 #include "search/SearchRun.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/SystemMenu.h"
 
 using namespace pelkin;
+using test::OpenerRecorder;
+using test::UrlPathBytes;
 
 namespace {
-
-// Takes the desktop opener's place and records what it is asked to open.
-class OpenerRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-// The bytes of the file a URL names, percent-decoded.
-QByteArray UrlPathBytes(const QUrl& url)
-{
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-}
-
-class RecordingSink : public RowSink {
-public:
-    QStringList rows;
-    void AddRow(std::string_view text) override { rows << QString::fromUtf8(text.data(), qsizetype(text.size())); }
-};
 
 // Ends the next modal window over the dialog once it shows (the folder browser,
 // the About box) and records that it was shown.
@@ -182,9 +163,12 @@ QStringList SearchDlgTest::EngineRows(const QString& findText, const QString& fo
     request.findText = findText.toStdString();
     request.folder = folder.toStdString();
     request.pattern = "*.*";
-    RecordingSink sink;
+    test::RecordingSink sink;
     RunSearch(request, sink);
-    return sink.rows;
+    QStringList rows;
+    for (const std::string& row : sink.rows)
+        rows << QString::fromStdString(row);
+    return rows;
 }
 
 QList<int> SearchDlgTest::ColumnWidths() const

@@ -20,35 +20,20 @@
 #include <unistd.h>
 
 #include "app/ResourceIds.h"
+#include "tests/support_ui/FolderBrowserSteps.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/FolderBrowserDialog.h"
 #include "ui/FolderTreeModel.h"
 
 using namespace pelkin;
+using test::WhenBrowserShows;
 
 namespace {
 
 std::string Bytes(const QString& text)
 {
     return QFile::encodeName(text).toStdString();
-}
-
-// Runs the action on the folder browser once it shows; ends it if the action did not.
-void WhenBrowserShows(std::function<void(FolderBrowserDialog&)> action)
-{
-    QTimer::singleShot(0, [action] {
-        for (int i = 0; i < 500; ++i) {
-            if (auto* browser = qobject_cast<FolderBrowserDialog*>(QApplication::activeModalWidget())) {
-                action(*browser);
-                if (browser->isVisible())
-                    browser->reject();
-                return;
-            }
-            QTest::qWait(10);
-        }
-        QFAIL("no folder browser was shown");
-    });
 }
 
 void ClickItem(FolderBrowserDialog& browser, const QModelIndex& item)

@@ -16,11 +16,13 @@
 
 #include <sys/stat.h>
 
+#include "tests/support_ui/FolderBrowserSteps.h"
 #include "ui/CFolderPicker.h"
 #include "ui/FolderBrowserDialog.h"
 #include "ui/FolderTreeModel.h"
 
 using namespace pelkin;
+using test::WhenBrowserShows;
 
 namespace {
 
@@ -32,24 +34,6 @@ std::string Bytes(const QString& text)
 void MakeFolder(const std::string& path)
 {
     QVERIFY(::mkdir(path.c_str(), 0700) == 0);
-}
-
-// Waits for the browser window to be shown, then hands it to the action.
-void WhenBrowserShows(std::function<void(FolderBrowserDialog&)> action)
-{
-    QTimer::singleShot(0, [action] {
-        for (int i = 0; i < 500; ++i) {
-            if (auto* browser = qobject_cast<FolderBrowserDialog*>(QApplication::activeModalWidget())) {
-                action(*browser);
-                // An action that failed part-way leaves the browser open: end it.
-                if (browser->isVisible())
-                    browser->reject();
-                return;
-            }
-            QTest::qWait(10);
-        }
-        QFAIL("no folder browser was shown");
-    });
 }
 
 FolderTreeModel& ModelOf(FolderBrowserDialog& browser)

@@ -1,24 +1,106 @@
 #include "tests/support/TempDir.h"
 
-#include <spawn.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
-
-extern char** environ;
+#include <vector>
 
 namespace pelkin::test {
 
-TempDir::TempDir()
+namespace {
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool IsRealDirectory(int dirFd, const char* name)
+{
+    struct stat st;
+    return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Deletes every non-folder entry of dirFd and returns the name of one
+// sub-folder that is left, if any.
+std::optional<std::string> ClearFilesAndFindFolder(int dirFd)
+{
+    int listFd = dup(dirFd);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (dir == nullptr) {
+        if (listFd >= 0)
+            close(listFd);
+        return std::nullopt;
+    }
+    std::optional<std::string> folder;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (IsRealDirectory(dirFd, name.c_str()))
+            folder = name;
+        else
+            unlinkat(dirFd, name.c_str(), 0);
+    }
+    closedir(dir);
+    return folder;
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& path)
+{
+    chmod(path.c_str(), 0700);
+    int fd = open(path.c_str(), kDirFlags);
+    if (fd < 0)
+        return unlink(path.c_str()) == 0 || errno == ENOENT;
+    std::vector<std::string> descent;
+    for (;;) {
+        std::optional<std::string> folder = ClearFilesAndFindFolder(fd);
+        if (folder) {
+            fchmodat(fd, folder->c_str(), 0700, 0);
+            int child = openat(fd, folder->c_str(), kDirFlags);
+            if (child >= 0) {
+                descent.push_back(*folder);
+                close(fd);
+                fd = child;
+                continue;
+            }
+            if (unlinkat(fd, folder->c_str(), AT_REMOVEDIR) == 0)
+                continue;
+            break;  // neither enterable nor removable: leave the rest
+        }
+        if (descent.empty())
+            break;
+        int parent = openat(fd, "..", kDirFlags);
+        close(fd);
+        if (parent < 0)
+            return false;
+        fd = parent;
+        // A folder that stays (something in it could not go) would be found again: stop.
+        if (unlinkat(fd, descent.back().c_str(), AT_REMOVEDIR) != 0)
+            break;
+        descent.pop_back();
+    }
+    close(fd);
+    return rmdir(path.c_str()) == 0;
+}
+
+std::string TempDir::DefaultBase()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/pelkin-test-XXXXXX";
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+TempDir::TempDir(const std::string& base)
+{
+    std::string templ = base + "/pelkin-test-XXXXXX";
     if (mkdtemp(templ.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+        throw std::runtime_error("mkdtemp failed below " + base);
+    chmod(templ.c_str(), 0755);
     m_strPath = templ;
 }
 
@@ -61,24 +143,6 @@ std::string TempDir::WriteFile(std::string_view relative, std::string_view conte
     if (!out)
         throw std::runtime_error("cannot write " + full);
     return full;
-}
-
-bool RemoveTree(const std::string& path)
-{
-    // Make every folder writable first, so that a test's unreadable folders go too.
-    const char* chmodArgs[] = {"chmod", "-R", "u+rwx", "--", path.c_str(), nullptr};
-    const char* rmArgs[] = {"rm", "-rf", "--", path.c_str(), nullptr};
-    bool ok = true;
-    for (const char** args : {chmodArgs, rmArgs}) {
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, args[0], nullptr, nullptr, const_cast<char* const*>(args), environ) != 0)
-            return false;
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
-        }
-        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    return ok;
 }
 
 }  // namespace pelkin::test

@@ -5,13 +5,19 @@
 
 namespace pelkin::test {
 
-// A fresh temporary folder, removed with everything in it (at any depth) on destruction.
+// A fresh folder that everybody may traverse (mode 0755, so a child that dropped
+// to an unprivileged user still reaches it), removed with everything below it on
+// destruction, however deep, odd or unreadable.
 class TempDir {
 public:
-    TempDir();
+    // Made below `base`: by default $TMPDIR, or /tmp when that is unset or empty.
+    explicit TempDir(const std::string& base = DefaultBase());
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
+
+    // $TMPDIR, or /tmp when that is unset or empty.
+    static std::string DefaultBase();
 
     // The folder's path, without a trailing '/'.
     const std::string& Path() const { return m_strPath; }
@@ -27,7 +33,9 @@ private:
     std::string m_strPath;
 };
 
-// Removes a tree of any depth (runs rm -rf without a shell). Returns true on success.
+// Removes path and everything below it without following links, with one open
+// folder at a time, so trees deeper than the system's path limit go too; folders
+// are made accessible on the way. Returns true when path is gone.
 bool RemoveTree(const std::string& path);
 
 }  // namespace pelkin::test

@@ -1,4 +1,4 @@
-#include "tests/fuzz/reference/ReferenceWildcard.h"
+#include "tests/reference/ReferenceWildcard.h"
 
 #include <vector>
 

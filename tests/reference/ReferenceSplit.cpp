@@ -1,4 +1,4 @@
-#include "tests/fuzz/reference/ReferenceSplit.h"
+#include "tests/reference/ReferenceSplit.h"
 
 namespace pelkin::reference {
 

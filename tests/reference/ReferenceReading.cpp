@@ -1,9 +1,11 @@
-#include "tests/fuzz/reference/ReferenceReading.h"
+#include "tests/reference/ReferenceReading.h"
 
 #include <locale.h>
 #include <wctype.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace pelkin::reference {
 
@@ -79,6 +81,11 @@ std::vector<std::string_view> SpaceTokens(std::string_view line)
     }
 }
 
+std::string_view UpToNul(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
 }  // namespace
 
 char32_t LibcFoldCodePoint(char32_t c)
@@ -150,6 +157,8 @@ std::string FoldText(std::string_view text, FoldCodePoint fold)
 bool ReferenceContainsText(std::string_view line, std::string_view findText, bool matchCase,
                            FoldCodePoint fold)
 {
+    line = UpToNul(line);
+    findText = UpToNul(findText);
     std::string foldedLine;
     std::string foldedFind;
     if (!matchCase) {
@@ -168,6 +177,8 @@ bool ReferenceContainsText(std::string_view line, std::string_view findText, boo
 bool ReferenceContainsWord(std::string_view line, std::string_view findText, bool matchCase,
                            FoldCodePoint fold, bool finalLineFeedInWord)
 {
+    line = UpToNul(line);
+    findText = UpToNul(findText);
     if (!finalLineFeedInWord && !line.empty() && line.back() == '\n')
         line.remove_suffix(1);
     std::string foldedFind = matchCase ? std::string(findText) : FoldText(findText, fold);
@@ -200,13 +211,41 @@ std::vector<std::string> ReferenceFileRows(const std::string& path, std::string_
     std::vector<std::string> pieces = CutPieces(TranslateTextMode(raw));
     for (size_t k = 0; k < pieces.size(); ++k) {
         std::string_view line = pieces[k];
-        line = line.substr(0, line.find('\0'));
+        line = UpToNul(line);
         bool match = query.wholeWord
                          ? ReferenceContainsWord(line, query.findText, query.matchCase, query.fold,
                                                  query.finalLineFeedInWord)
                          : ReferenceContainsText(line, query.findText, query.matchCase, query.fold);
         if (match)
             rows.push_back(ReferenceMatchRow(path, static_cast<int>(k + 1), line));
+    }
+    return rows;
+}
+
+std::vector<ReferenceFile> ReadReferenceFiles(const std::vector<std::string>& paths)
+{
+    std::vector<ReferenceFile> files;
+    for (const std::string& path : paths) {
+        ReferenceFile& file = files.emplace_back();
+        file.path = path;
+        std::ifstream in(path, std::ios::binary);
+        file.opened = static_cast<bool>(in);
+        if (file.opened)
+            file.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+std::vector<std::string> ReferenceRows(const std::vector<ReferenceFile>& files, const ReferenceQuery& query)
+{
+    std::vector<std::string> rows;
+    for (const ReferenceFile& file : files) {
+        if (!file.opened) {
+            rows.push_back(ReferenceOpenFailedRow(file.path));
+            continue;
+        }
+        std::vector<std::string> fileRows = ReferenceFileRows(file.path, file.raw, query);
+        rows.insert(rows.end(), fileRows.begin(), fileRows.end());
     }
     return rows;
 }

@@ -6,9 +6,10 @@
 
 namespace pelkin::reference {
 
-// Plain, slow oracle of how one file's bytes become rows, written straight
-// from the reading and matching rules; the fuzz targets and the hostile-tree
-// tests compare the engine with it.
+// Plain, slow oracle of how files' bytes become rows, written straight from
+// the reading and matching rules, independent of the engine's code; the
+// engine's oracle tests, the fuzz targets and the hostile-tree tests compare
+// the engine with it.
 
 // Maps one Unicode code point to its simple lower case.
 using FoldCodePoint = char32_t (*)(char32_t);
@@ -30,19 +31,19 @@ std::vector<std::string> CutPieces(std::string_view translated, size_t limit = 2
 std::vector<size_t> CharacterStarts(std::string_view text);
 
 // Lower-cases every well-formed character by fold; other bytes stay.
-std::string FoldText(std::string_view text, FoldCodePoint fold);
+std::string FoldText(std::string_view text, FoldCodePoint fold = LibcFoldCodePoint);
 
 // Substring test: findText occurs in line starting at a character boundary
-// (of the folded line when matchCase is off).
+// (of the folded line when matchCase is off). A NUL ends both line and findText.
 bool ReferenceContainsText(std::string_view line, std::string_view findText, bool matchCase,
-                           FoldCodePoint fold);
+                           FoldCodePoint fold = LibcFoldCodePoint);
 
 // Whole-word test: some space-separated token of line equals findText, exactly
 // or after folding both. With finalLineFeedInWord the line feed ending the line
 // stays in the last token (so that word never matches); without it, as the
-// engine does, that one line feed is set aside first.
+// engine does, that one line feed is set aside first. A NUL ends both line and findText.
 bool ReferenceContainsWord(std::string_view line, std::string_view findText, bool matchCase,
-                           FoldCodePoint fold, bool finalLineFeedInWord = false);
+                           FoldCodePoint fold = LibcFoldCodePoint, bool finalLineFeedInWord = false);
 
 // Inputs of the oracle for one file.
 struct ReferenceQuery {
@@ -62,5 +63,19 @@ std::string ReferenceOpenFailedRow(const std::string& path);
 
 // The row of a matching piece.
 std::string ReferenceMatchRow(const std::string& path, int lineNumber, std::string_view line);
+
+// One file as read from disk for the oracle: its bytes, or not opened.
+struct ReferenceFile {
+    std::string path;
+    bool opened = false;
+    std::string raw;
+};
+
+// Reads the files from disk, in the order given.
+std::vector<ReferenceFile> ReadReferenceFiles(const std::vector<std::string>& paths);
+
+// The rows a search over these files must give, in order: a file that could
+// not be opened gives its one failure row.
+std::vector<std::string> ReferenceRows(const std::vector<ReferenceFile>& files, const ReferenceQuery& query);
 
 }  // namespace pelkin::reference

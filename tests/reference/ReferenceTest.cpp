@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tests/fuzz/reference/ReferenceReading.h"
-#include "tests/fuzz/reference/ReferenceSplit.h"
-#include "tests/fuzz/reference/ReferenceWildcard.h"
+#include "tests/reference/ReferenceReading.h"
+#include "tests/reference/ReferenceSplit.h"
+#include "tests/reference/ReferenceWildcard.h"
 
 namespace pelkin::reference {
 namespace {
@@ -90,6 +90,14 @@ TEST(ReferenceReadingTest, MatchesTextOnCharacterBoundaries)
     EXPECT_TRUE(ReferenceContainsText("\xA9", "\xA9", true, fold));        // lone byte
 }
 
+TEST(ReferenceReadingTest, ANulEndsTheLineAndTheFindText)
+{
+    EXPECT_FALSE(ReferenceContainsText(std::string("a\0foo\n", 6), "foo", false));
+    EXPECT_TRUE(ReferenceContainsText("fox\n", std::string("fo\0zz", 5), true));
+    EXPECT_FALSE(ReferenceContainsWord(std::string("foo\0 x", 6), "x", true));
+    EXPECT_TRUE(ReferenceContainsWord("x foo\n", std::string("foo\0 y", 6), true));
+}
+
 TEST(ReferenceReadingTest, MakesRowsFromPiecesUpToTheirFirstNul)
 {
     ReferenceQuery query{"b", true, false};
@@ -98,6 +106,13 @@ TEST(ReferenceReadingTest, MakesRowsFromPiecesUpToTheirFirstNul)
     EXPECT_EQ(rows[0], "/d/f\x01" "1\x01" "ab\n");
     EXPECT_EQ(rows[1], "/d/f\x01" "2\x01" "b");
     EXPECT_EQ(rows[2], "/d/f\x01" "4\x01" "b");
+}
+
+TEST(ReferenceReadingTest, GivesAFailureRowForAFileNotOpened)
+{
+    std::vector<ReferenceFile> files{{"/d/a", true, "b\n"}, {"/d/gone", false, ""}, {"/d/c", true, "x\nb"}};
+    EXPECT_EQ(ReferenceRows(files, {"b", true, false}),
+              (std::vector<std::string>{"/d/a\x01" "1\x01" "b\n", "Could not open file /d/gone", "/d/c\x01" "2\x01" "b"}));
 }
 
 TEST(ReferenceSplitTest, GivesOneFieldMoreThanSeparators)

@@ -1,0 +1,32 @@
+#include "tests/support/Escaped.h"
+
+#include <cstdio>
+
+namespace pelkin::test {
+
+std::string Escaped(std::string_view bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string EscapedRows(const std::vector<std::string>& rows)
+{
+    std::string out;
+    for (const std::string& row : rows) {
+        out += Escaped(row);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace pelkin::test
