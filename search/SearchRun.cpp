@@ -101,7 +101,7 @@ void SearchFileByBlocks(const std::string& path, bool knownNotRegular, CBlockSca
     rows.SetPath(path);
     scanner.Begin();
     while (const std::size_t got = file.Read(scanner.Space(), CBlockScanner::READ_SIZE)) {
-        if (!scanner.Commit(got))
+        if (!scanner.Commit(got, file.ReadToSize()))
             break;
     }
     scanner.End();

@@ -38,6 +38,10 @@ public:
     // returning 0 until the next Open.
     std::size_t Read(char* buffer, std::size_t size);
 
+    // Whether every byte of the size the file had when opened has been read: the next
+    // Read then returns 0 without asking the system.
+    bool ReadToSize() const { return m_bLimited && m_nOffset >= m_nLimit; }
+
     void SetReadHook(ReadHook hook) { m_readHook = std::move(hook); }
 
 private:
