@@ -9,6 +9,7 @@
 
 #include "search/BlockScanner.h"
 #include "search/FileCollector.h"
+#include "search/ParentFolder.h"
 #include "search/TextFile.h"
 
 int main(int argc, char** argv)
@@ -25,9 +26,10 @@ int main(int argc, char** argv)
     std::uint64_t bytes = 0;
     std::uint64_t pathBytes = 0;
     pelkin::TextFile file;
+    pelkin::CParentFolder folder;
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i) {
         pathBytes += collector.m_arrFiles[i].size();
-        if (collector.m_arrNotRegular[i] || !file.Open(collector.m_arrFiles[i].c_str())) {
+        if (collector.m_arrNotRegular[i] || !file.Open(collector.m_arrFiles[i].c_str(), folder)) {
             continue;
         }
         while (const std::size_t got = file.Read(buffer.get(), readSize)) {

@@ -7,6 +7,9 @@ namespace pelkin {
 
 namespace {
 
+// The byte that ends the text of a file.
+constexpr char END_OF_TEXT = '\x1A';
+
 const char* FindByte(const char* begin, const char* end, char byte)
 {
     return static_cast<const char*>(std::memchr(begin, byte, static_cast<std::size_t>(end - begin)));
@@ -32,7 +35,7 @@ CBlockScanner::CBlockScanner(const ScanPlan& plan, PieceHandler& handler)
     : m_handler(handler), m_pBuffer(new char[READ_SIZE + CARRY_LIMIT])
 {
     if (!plan.anchorText.empty()) {
-        m_pFinder = std::make_unique<CTextFinder>(plan.anchorText, plan.ignoreAsciiCase);
+        m_pFinder = std::make_unique<CTextFinder>(plan.anchorText, plan.ignoreAsciiCase, END_OF_TEXT);
         if (plan.watchFoldToAscii) {
             m_pDottedCapitalI = std::make_unique<CTextFinder>("\xC4\xB0", false);
             m_pKelvinSign = std::make_unique<CTextFinder>("\xE2\x84\xAA", false);
@@ -49,35 +52,45 @@ void CBlockScanner::Begin()
     m_bEnded = false;
 }
 
-bool CBlockScanner::Commit(std::size_t count)
+bool CBlockScanner::Commit(std::size_t count, bool last)
 {
     if (m_bEnded) {
         return false;
     }
-    char* const buffer = m_pBuffer.get();
-    const char* const fresh = buffer + m_nLength;
     m_nLength += count;
-    const char* end = buffer + m_nLength;
-    if (const char* stop = FindByte(fresh, end, '\x1A')) {
-        m_nLength = static_cast<std::size_t>(stop - buffer);
+    if (last) {
         End();
         return false;
     }
+    char* const buffer = m_pBuffer.get();
+    const char* const fresh = buffer + m_nLength - count;
+    const char* const end = buffer + m_nLength;
     // Complete lines are scanned now; the carried bytes never hold a line feed.
     const char* rest = buffer;
     if (const char* afterLf = AfterLastLineFeed(fresh, end)) {
-        ScanRegion(buffer, afterLf, false);
+        if (!ScanRegion(buffer, afterLf, false)) {
+            return Stop();
+        }
         rest = afterLf;
     }
     if (static_cast<std::size_t>(end - rest) > CARRY_LIMIT) {
         // An over-long line: its full pieces are final once a byte follows them.
         const std::size_t pieces = static_cast<std::size_t>(end - rest - 1) / PIECE_SIZE;
         const char* piecesEnd = rest + pieces * PIECE_SIZE;
-        ScanRegion(rest, piecesEnd, false);
+        if (!ScanRegion(rest, piecesEnd, false)) {
+            return Stop();
+        }
         rest = piecesEnd;
     }
     KeepRest(rest);
     return true;
+}
+
+bool CBlockScanner::Stop()
+{
+    m_nLength = 0;
+    m_bEnded = true;
+    return false;
 }
 
 void CBlockScanner::End()
@@ -85,8 +98,7 @@ void CBlockScanner::End()
     if (!m_bEnded && m_nLength > 0) {
         ScanRegion(m_pBuffer.get(), m_pBuffer.get() + m_nLength, true);
     }
-    m_nLength = 0;
-    m_bEnded = true;
+    Stop();
 }
 
 void CBlockScanner::KeepRest(const char* from)
@@ -99,31 +111,36 @@ void CBlockScanner::KeepRest(const char* from)
     m_nLength = rest;
 }
 
-void CBlockScanner::ScanRegion(const char* begin, const char* end, bool final)
+bool CBlockScanner::ScanRegion(const char* begin, const char* end, bool final)
 {
     if (begin == end) {
-        return;
+        return true;
     }
-    if (!m_pFinder || NeedsEveryPiece(begin, end)) {
-        ScanEveryPiece(begin, end);
-    } else {
-        ScanCandidates(begin, end, final);
+    if (m_pFinder && !m_pDottedCapitalI) {
+        return ScanCandidates(begin, end, final);
     }
+    const char* stop = FindByte(begin, end, END_OF_TEXT);
+    const char* textEnd = stop != nullptr ? stop : end;
+    if (m_pFinder && !NeedsEveryPiece(begin, textEnd)) {
+        return ScanCandidates(begin, end, final);
+    }
+    ScanEveryPiece(begin, textEnd);
+    return stop == nullptr;
 }
 
 bool CBlockScanner::NeedsEveryPiece(const char* begin, const char* end) const
 {
-    return m_pDottedCapitalI &&
-           (m_pDottedCapitalI->Find(begin, end) != end || m_pKelvinSign->Find(begin, end) != end);
+    return m_pDottedCapitalI->Find(begin, end) != end || m_pKelvinSign->Find(begin, end) != end;
 }
 
-void CBlockScanner::ScanCandidates(const char* begin, const char* end, bool final)
+bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool final)
 {
     const char* counted = begin;  // m_nPieces counts the pieces before this
     const char* at = begin;
     const char* lineStart = nullptr;  // the line of the last candidate, while pieces of it remain
     const char* lineEnd = nullptr;
     std::size_t lineLength = 0;
+    bool goesOn = true;  // no 0x1A met yet
     const auto closeLine = [&] {
         m_nPieces += PiecesOfLine(lineLength);
         counted = lineEnd;
@@ -133,6 +150,10 @@ void CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         const char* hit = m_pFinder->Find(at, end);
         if (hit == end) {
             break;
+        }
+        if (*hit == END_OF_TEXT) {
+            // The text ends here; an open line was already cut before it.
+            return false;
         }
         if (lineStart != nullptr && hit >= lineEnd) {
             closeLine();
@@ -146,6 +167,11 @@ void CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
             counted = start;
             lineStart = start;
             lineEnd = LineEndFrom(hit, end);
+            if (const char* stop = FindByte(hit, lineEnd, END_OF_TEXT)) {
+                // Nothing before the candidate held 0x1A: the text ends in this line.
+                end = lineEnd = stop;
+                goesOn = false;
+            }
             lineLength = TranslatedLength(lineStart, lineEnd);
         }
         const std::size_t index = static_cast<std::size_t>(hit - lineStart) / PIECE_SIZE;
@@ -158,12 +184,13 @@ void CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
             closeLine();
         }
     }
-    if (!final) {
+    if (!final && goesOn) {
         if (lineStart != nullptr) {
             closeLine();
         }
         m_nPieces += CountPieces(counted, end);
     }
+    return goesOn;
 }
 
 void CBlockScanner::ScanEveryPiece(const char* begin, const char* end)

@@ -34,9 +34,11 @@ public:
     void Begin();
     // Where the next read goes: room for READ_SIZE bytes.
     char* Space() { return m_pBuffer.get() + m_nLength; }
-    // Takes `count` bytes just read into Space(). Returns false once the text has
-    // ended (a 0x1A byte): nothing more needs to be read.
-    bool Commit(std::size_t count);
+    // Takes `count` bytes just read into Space(); `last` says that the file holds
+    // no more (the scan then ends as End() would). Returns false once the text has
+    // ended (a 0x1A byte met, or `last`): nothing more needs to be read. A 0x1A in
+    // an unfinished line may be met only by a later Commit or End.
+    bool Commit(std::size_t count, bool last = false);
     // The file has ended, or reading it failed: scans what is left.
     void End();
 
@@ -44,15 +46,18 @@ private:
     // Longest stretch without a line feed that is kept over to the next read.
     static constexpr std::size_t CARRY_LIMIT = 128 * 1024;
 
-    void ScanRegion(const char* begin, const char* end, bool final);
-    void ScanCandidates(const char* begin, const char* end, bool final);
+    // Scan whole pieces of [begin, end); false when the text ended at a 0x1A in it.
+    bool ScanRegion(const char* begin, const char* end, bool final);
+    bool ScanCandidates(const char* begin, const char* end, bool final);
     void ScanEveryPiece(const char* begin, const char* end);
     bool NeedsEveryPiece(const char* begin, const char* end) const;
     void TestPiece(const char* begin, const char* end, std::int64_t number);
     void KeepRest(const char* from);
+    // Ends the file's text: nothing more is scanned. Returns false.
+    bool Stop();
 
     PieceHandler& m_handler;
-    std::unique_ptr<CTextFinder> m_pFinder;        // none: every piece is tested
+    std::unique_ptr<CTextFinder> m_pFinder;        // stops at 0x1A too; none: every piece is tested
     std::unique_ptr<CTextFinder> m_pDottedCapitalI;  // set when folding may create the anchor
     std::unique_ptr<CTextFinder> m_pKelvinSign;
     std::unique_ptr<char[]> m_pBuffer;

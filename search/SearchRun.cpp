@@ -8,6 +8,7 @@
 #include "search/FileCollector.h"
 #include "search/LineMatcher.h"
 #include "search/LineReader.h"
+#include "search/ParentFolder.h"
 #include "search/PieceHandler.h"
 #include "search/ScanPlan.h"
 #include "search/TextFile.h"
@@ -90,18 +91,18 @@ private:
 };
 
 // Searches one collected file in large blocks, with the same rows as piece by piece.
-void SearchFileByBlocks(const std::string& path, bool knownNotRegular, CBlockScanner& scanner, FileRows& rows,
-                        RunContext& run)
+void SearchFileByBlocks(const std::string& path, bool knownNotRegular, CParentFolder& folder, CBlockScanner& scanner,
+                        FileRows& rows, RunContext& run)
 {
     TextFile file;
-    if (knownNotRegular || !file.Open(path.c_str())) {
+    if (knownNotRegular || !file.Open(path.c_str(), folder)) {
         AddOpenFailedRow(path, run);
         return;
     }
     rows.SetPath(path);
     scanner.Begin();
     while (const std::size_t got = file.Read(scanner.Space(), CBlockScanner::READ_SIZE)) {
-        if (!scanner.Commit(got))
+        if (!scanner.Commit(got, file.ReadToSize()))
             break;
     }
     scanner.End();
@@ -132,8 +133,9 @@ bool RunSearch(const SearchRequest& request, RowSink& sink)
     }
     FileRows rows(run);
     CBlockScanner scanner(*plan, rows);
+    CParentFolder parentFolder;
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i)
-        SearchFileByBlocks(collector.m_arrFiles[i], collector.m_arrNotRegular[i], scanner, rows, run);
+        SearchFileByBlocks(collector.m_arrFiles[i], collector.m_arrNotRegular[i], parentFolder, scanner, rows, run);
     return true;
 }
 

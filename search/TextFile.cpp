@@ -17,10 +17,22 @@ TextFile::~TextFile()
 
 bool TextFile::Open(const char* path)
 {
+    return OpenAt(AT_FDCWD, path);
+}
+
+bool TextFile::Open(const char* path, CParentFolder& folder)
+{
+    int folderFd = AT_FDCWD;
+    const char* name = folder.Resolve(path, folderFd);
+    return OpenAt(folderFd, name);
+}
+
+bool TextFile::OpenAt(int folderFd, const char* name)
+{
     Close();
     int fd = -1;
     do {
-        fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "search/ParentFolder.h"
+
 namespace pelkin {
 
 // A regular file opened read-only for large sequential reads.
@@ -30,6 +32,8 @@ public:
     // Closes any open file, then opens `path`. False when it cannot be opened or is
     // not a regular file; the object is then closed.
     bool Open(const char* path);
+    // The same, looking `path` up relative to the folder that `folder` holds for it.
+    bool Open(const char* path, CParentFolder& folder);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -38,9 +42,15 @@ public:
     // returning 0 until the next Open.
     std::size_t Read(char* buffer, std::size_t size);
 
+    // Whether every byte of the size the file had when opened has been read: the next
+    // Read then returns 0 without asking the system.
+    bool ReadToSize() const { return m_bLimited && m_nOffset >= m_nLimit; }
+
     void SetReadHook(ReadHook hook) { m_readHook = std::move(hook); }
 
 private:
+    bool OpenAt(int folderFd, const char* name);
+
     int m_fd = -1;
     bool m_bEnded = false;
     bool m_bLimited = false;        // whether m_nLimit applies

@@ -73,7 +73,9 @@ void Scan(CBlockScanner& scanner, const std::string& text, std::mt19937& random,
         count = std::min(count, text.size() - at);
         std::memcpy(scanner.Space(), text.data() + at, count);
         at += count;
-        if (!scanner.Commit(count)) {
+        // Half the rounds say which read is the last, as a file of known size does.
+        const bool last = at == text.size() && random() % 2 == 0;
+        if (!scanner.Commit(count, last)) {
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -28,9 +29,9 @@ std::size_t NaiveFind(const std::string& haystack, const std::string& needle, bo
     return haystack.size();
 }
 
-std::size_t FinderFind(const std::string& haystack, const std::string& needle, bool ignoreCase)
+std::size_t FinderFind(const std::string& haystack, const std::string& needle, bool ignoreCase, int stop = -1)
 {
-    const CTextFinder finder(needle, ignoreCase);
+    const CTextFinder finder(needle, ignoreCase, stop);
     return static_cast<std::size_t>(finder.Find(haystack.data(), haystack.data() + haystack.size()) -
                                     haystack.data());
 }
@@ -99,7 +100,7 @@ TEST(TextFinder, AgreesWithNaiveSearchOnRandomText)
 // Every position and every tail length: the vector blocks and the scalar rest meet correctly.
 TEST(TextFinder, FindsAtEveryPositionOfABuffer)
 {
-    for (std::size_t length = 1; length < 130; ++length) {
+    for (std::size_t length = 1; length < 200; ++length) {
         for (std::size_t at = 0; at + 5 <= length; ++at) {
             std::string haystack(length, 'e');
             haystack.replace(at, 5, "Qz_jX");
@@ -107,6 +108,45 @@ TEST(TextFinder, FindsAtEveryPositionOfABuffer)
             ASSERT_EQ(FinderFind(haystack, "qZ_Jx", true), at);
             ASSERT_EQ(FinderFind(haystack.substr(0, length - 1), "Qz_jX", false),
                       at + 5 <= length - 1 ? at : length - 1);
+        }
+    }
+}
+
+// With a stop byte the answer is the occurrence or the stop byte, whichever comes first.
+TEST(TextFinder, StopsAtTheStopByte)
+{
+    std::mt19937 random(11);
+    const std::string alphabet = "aAbB\x1A\n";
+    for (int round = 0; round < 3000; ++round) {
+        std::string haystack(random() % 300, ' ');
+        for (char& c : haystack) {
+            c = random() % 40 == 0 ? alphabet[random() % alphabet.size()] : alphabet[random() % 4];
+        }
+        std::string needle(1 + random() % 6, 'a');
+        for (char& c : needle) {
+            c = alphabet[random() % 4];
+        }
+        const bool ignoreCase = random() % 2 == 0;
+        const std::size_t stop = std::min(haystack.find('\x1A'), haystack.size());
+        ASSERT_EQ(FinderFind(haystack, needle, ignoreCase, 0x1A),
+                  std::min(NaiveFind(haystack, needle, ignoreCase), stop))
+            << "round " << round;
+    }
+}
+
+TEST(TextFinder, FindsTheStopByteAtEveryPosition)
+{
+    for (std::size_t length = 1; length < 200; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string haystack(length, 'e');
+            haystack[at] = '\x1A';
+            ASSERT_EQ(FinderFind(haystack, "Qz_jX", false, 0x1A), at);
+            if (at + 6 <= length) {
+                haystack.replace(at + 1, 5, "Qz_jX");
+                ASSERT_EQ(FinderFind(haystack, "qz_jx", true, 0x1A), at);
+                haystack[at] = 'e';
+                ASSERT_EQ(FinderFind(haystack, "qz_jx", true, 0x1A), at + 1);
+            }
         }
     }
 }
