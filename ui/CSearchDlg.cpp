@@ -35,6 +35,14 @@ bool IsEnterKey(const QEvent* event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+bool IsSystemMenuKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier;
+}
+
 }  // namespace
 
 CSearchDlg::CSearchDlg(QWidget* parent)
@@ -105,12 +113,14 @@ void CSearchDlg::ConnectHandlers()
         connect(browse, &QPushButton::clicked, this, &CSearchDlg::OnBrowse);
     connect(&m_listResults, &CResultList::rowDoubleClicked, this, &CSearchDlg::OnDblclkResults);
     // The list's Delete notification is left unanswered: the default button stays.
-    m_listResults.installEventFilter(this);
+    // Every control is watched for Alt+Space, which a focused button or check box
+    // would otherwise take as Space when the shortcut does not reach the window.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 
     connect(m_pSystemMenu, &SystemMenu::commandChosen, this, [this](unsigned id) { OnSysCommand(id); });
     auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(systemMenuKey, &QShortcut::activated, this,
-            [this] { m_pSystemMenu->Popup(mapToGlobal(QPoint(0, 0))); });
+    connect(systemMenuKey, &QShortcut::activated, this, &CSearchDlg::PopupSystemMenu);
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, &CSearchDlg::helpRequested);
 }
@@ -204,8 +214,17 @@ void CSearchDlg::PaintMinimized()
     m_hIcon.paint(&painter, QRect(x, y, iconSize, iconSize));
 }
 
+void CSearchDlg::PopupSystemMenu()
+{
+    m_pSystemMenu->Popup(mapToGlobal(QPoint(0, 0)));
+}
+
 bool CSearchDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (IsSystemMenuKey(event)) {
+        PopupSystemMenu();
+        return true;
+    }
     // The list would take Enter for itself; in this dialog it presses the default button.
     if (watched == &m_listResults && IsEnterKey(event)) {
         PressDefaultButton();

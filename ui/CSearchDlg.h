@@ -64,6 +64,7 @@ private:
     void AppendAboutItem();
     void PressDefaultButton();
     void PaintMinimized();
+    void PopupSystemMenu();
 
     QComboBox m_comboFileTypes;
     CResultList m_listResults;

@@ -83,6 +83,8 @@ private slots:
     void closeBoxEndsTheDialog();
     void f1AsksForHelpAndStaysOpen();
     void systemMenuOpensFromKeyAndBackground();
+    void altSpaceOpensTheSystemMenuFromEveryControl_data();
+    void altSpaceOpensTheSystemMenuFromEveryControl();
     void systemMenuCommands();
     void minimisedWindowShowsTheIconCentred();
 
@@ -567,6 +569,50 @@ void SearchDlgTest::systemMenuOpensFromKeyAndBackground()
     QContextMenuEvent onButton(QContextMenuEvent::Mouse, QPoint(2, 2), find->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(find, &onButton);
     QVERIFY(!menu->PopupMenu() || !menu->PopupMenu()->isVisible());
+}
+
+void SearchDlgTest::altSpaceOpensTheSystemMenuFromEveryControl_data()
+{
+    QTest::addColumn<int>("controlId");
+    QTest::newRow("find box") << IDC_FIND_WHAT;
+    QTest::newRow("Find button") << IDC_FIND;
+    QTest::newRow("file types") << IDC_FILE_TYPES;
+    QTest::newRow("folder box") << IDC_FOLDER;
+    QTest::newRow("... button") << IDC_BROWSE;
+    QTest::newRow("result list") << IDC_RESULTS;
+    QTest::newRow("Match Case") << IDC_MATCH_CASE;
+    QTest::newRow("Match whole word only") << IDC_WHOLE_WORD;
+}
+
+// Space alone presses a focused button or toggles a check box; with Alt held it
+// opens the window menu wherever the focus is, and nothing else happens.
+void SearchDlgTest::altSpaceOpensTheSystemMenuFromEveryControl()
+{
+    QFETCH(int, controlId);
+    QWidget* control = m_dlg->GetDlgItem(controlId);
+    control->setFocus();
+    QTRY_VERIFY(control->hasFocus());
+
+    QTest::keyClick(control, Qt::Key_Space, Qt::AltModifier);
+
+    SystemMenu* menu = m_dlg->GetSystemMenu();
+    QTRY_VERIFY(menu->PopupMenu() && menu->PopupMenu()->isVisible());
+    menu->PopupMenu()->close();
+    QTRY_VERIFY(!menu->PopupMenu());
+
+    // The same key delivered straight to the control, as when the window is not
+    // the active one and no shortcut sees it (a modal window just closed).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
+    QApplication::sendEvent(control, &press);
+    QApplication::sendEvent(control, &release);
+    QTRY_VERIFY(menu->PopupMenu() && menu->PopupMenu()->isVisible());
+    menu->PopupMenu()->close();
+    QTRY_VERIFY(!menu->PopupMenu());
+
+    QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == m_dlg.get());
+    QVERIFY(!Item<QCheckBox>(IDC_MATCH_CASE)->isChecked());
+    QVERIFY(!Item<QCheckBox>(IDC_WHOLE_WORD)->isChecked());
 }
 
 void SearchDlgTest::systemMenuCommands()
