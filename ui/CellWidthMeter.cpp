@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "search/RowSink.h"
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PELKIN_VECTOR_SUMS 1
+#endif
+
 #include "ui/CellText.h"
 #include "ui/RowStore.h"
 
@@ -22,20 +26,84 @@ int CeilPixels(std::int64_t sixtyFourths)
     return static_cast<int>((sixtyFourths + 63) >> 6);
 }
 
-// The field starting at `text` up to the next separator; `rest` is what follows it.
-std::string_view NextField(std::string_view& rest, bool& last)
+std::uint64_t ScalarSum(const unsigned char* p, std::size_t n, const std::uint32_t* advance)
 {
-    const void* separator = std::memchr(rest.data(), FIELD_SEPARATOR, rest.size());
-    if (separator == nullptr) {
-        last = true;
-        return rest;
+    std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += advance[p[i]];
+        s1 += advance[p[i + 1]];
+        s2 += advance[p[i + 2]];
+        s3 += advance[p[i + 3]];
     }
-    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(separator) - rest.data());
-    const std::string_view field = rest.substr(0, length);
-    rest.remove_prefix(length + 1);
-    last = false;
-    return field;
+    for (; i < n; ++i)
+        s0 += advance[p[i]];
+    return s0 + s1 + s2 + s3;
 }
+
+#ifdef PELKIN_VECTOR_SUMS
+// The look-up rows and running sums of VectorSum.
+struct VectorSums {
+    __m256i low[6], high[6];
+    __m256i lowSum, highSum, tabSum;
+};
+
+// Adds the advances of 32 bytes. Byte b - ' ' indexes six rows of 16: after
+// subtracting 16 per row, the rows at or below b's own give b's low nibble and
+// the rows above give nothing (a negative index reads 0), so adding what each
+// row gives rebuilds the advance's low and high bytes. Tabs are counted apart;
+// bytes below ' ' other than tabs (the padding) add nothing.
+__attribute__((target("avx2"), always_inline)) inline void AddVector(VectorSums& sums, __m256i v)
+{
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i index = _mm256_sub_epi8(v, _mm256_set1_epi8(' '));
+    __m256i lowBytes = _mm256_shuffle_epi8(sums.low[0], index);
+    __m256i highBytes = _mm256_shuffle_epi8(sums.high[0], index);
+    for (int row = 1; row < 6; ++row) {
+        index = _mm256_sub_epi8(index, sixteen);
+        lowBytes = _mm256_add_epi8(lowBytes, _mm256_shuffle_epi8(sums.low[row], index));
+        highBytes = _mm256_add_epi8(highBytes, _mm256_shuffle_epi8(sums.high[row], index));
+    }
+    const __m256i tabs = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')), _mm256_set1_epi8(1));
+    sums.lowSum = _mm256_add_epi64(sums.lowSum, _mm256_sad_epu8(lowBytes, zero));
+    sums.highSum = _mm256_add_epi64(sums.highSum, _mm256_sad_epu8(highBytes, zero));
+    sums.tabSum = _mm256_add_epi64(sums.tabSum, _mm256_sad_epu8(tabs, zero));
+}
+
+// Sums the advances of at least 32 plain bytes, 32 at a time; the last 32 are
+// read again with the bytes already counted set to 0.
+__attribute__((target("avx2"))) std::uint64_t VectorSum(const unsigned char* p, std::size_t n,
+                                                        const unsigned char* lowSteps,
+                                                        const unsigned char* highSteps, std::uint32_t tabAdvance)
+{
+    VectorSums sums;
+    for (int row = 0; row < 6; ++row) {
+        sums.low[row] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowSteps + 16 * row)));
+        sums.high[row] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(highSteps + 16 * row)));
+    }
+    sums.lowSum = sums.highSum = sums.tabSum = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        AddVector(sums, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    if (i < n) {
+        static constexpr unsigned char KEEP[64] = {
+            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
+        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(KEEP + (n - i)));
+        AddVector(sums, _mm256_and_si256(last, keep));
+    }
+    const __m256i total = _mm256_add_epi64(
+        _mm256_add_epi64(sums.lowSum, _mm256_slli_epi64(sums.highSum, 8)),
+        _mm256_mul_epu32(sums.tabSum, _mm256_set1_epi64x(tabAdvance)));
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+           static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+}
+#endif
 
 }  // namespace
 
@@ -50,21 +118,20 @@ void CellWidthMeter::SetFont(const QFont& font)
     m_font = font;
     m_metrics = QFontMetricsF(font);
     BuildTable();
-    Reset(m_nColumns, false);
+    Reset(m_nColumns);
 }
 
-void CellWidthMeter::Reset(int columnCount, bool storeIsEmpty)
+void CellWidthMeter::Reset(int columnCount)
 {
     const std::size_t columns = static_cast<std::size_t>(std::max(columnCount, 0));
     m_nColumns = static_cast<int>(columns);
-    m_bCurrent = storeIsEmpty;
-    m_bHasRows = false;
+    m_nCovered = 0;
     m_bestSum.assign(columns, -1);
     m_bestSumText.assign(columns, std::string());
     m_bestSumChecked.assign(columns, true);
     m_bestMeasured.assign(columns, -1);
     m_lastSummed.assign(columns, std::string_view());
-    std::vector<std::uint32_t>().swap(m_leftOverRows);
+    m_lastMeasured.assign(columns, std::string());
 }
 
 int CellWidthMeter::TextWidth(std::string_view bytes) const
@@ -77,23 +144,43 @@ int CellWidthMeter::TextWidth(std::string_view bytes) const
 
 void CellWidthMeter::BuildTable()
 {
-    m_advance64.fill(UNKNOWN);
+    m_advance64.fill(0);
     for (int c = 0x20; c < 0x7F; ++c)
-        m_advance64[static_cast<std::size_t>(c)] = ToSixtyFourths(m_metrics.horizontalAdvance(QChar(c)));
+        m_advance64[static_cast<std::size_t>(c)] =
+            static_cast<std::uint32_t>(std::max<std::int64_t>(ToSixtyFourths(m_metrics.horizontalAdvance(QChar(c))), 0));
     m_advance64['\t'] = CellText::TAB_WIDTH * m_advance64[' '];
-    m_nMaxAdvance64 = 0;
-    for (std::int64_t advance : m_advance64)
-        if (advance < UNKNOWN)
-            m_nMaxAdvance64 = std::max(m_nMaxAdvance64, advance);
-    m_pairAdvance64.assign(std::size_t{1} << 16, PAIR_UNKNOWN);
-    for (std::size_t first = 0; first < 256; ++first) {
-        for (std::size_t second = 0; second < 256; ++second) {
-            if (m_advance64[first] < UNKNOWN && m_advance64[second] < UNKNOWN)
-                m_pairAdvance64[first | (second << 8)] =
-                    static_cast<std::uint32_t>(m_advance64[first] + m_advance64[second]);
-        }
+    m_nMaxAdvance64 = *std::max_element(m_advance64.begin(), m_advance64.end());
+    m_nMaxPrintableAdvance64 = *std::max_element(m_advance64.begin() + 0x20, m_advance64.begin() + 0x7F);
+
+    bool fitsInSixteenBits = true;
+    for (std::size_t k = 0; k < 6 * 16; ++k) {
+        const std::uint32_t advance = k < 0x5F ? m_advance64[0x20 + k] : 0;
+        const std::uint32_t below = k >= 16 && k - 16 < 0x5F ? m_advance64[0x20 + k - 16] : 0;
+        fitsInSixteenBits = fitsInSixteenBits && advance <= 0xFFFF;
+        m_lowSteps[k] = static_cast<unsigned char>((advance & 0xFF) - (below & 0xFF));
+        m_highSteps[k] = static_cast<unsigned char>(((advance >> 8) & 0xFF) - ((below >> 8) & 0xFF));
     }
+#ifdef PELKIN_VECTOR_SUMS
+    m_bVectorSums = fitsInSixteenBits && __builtin_cpu_supports("avx2");
+    m_bVectorSums = m_bVectorSums && VectorSumsAgree();
+#else
+    m_bVectorSums = false;
+#endif
     m_bAdditive = TableAgreesWithFont();
+}
+
+bool CellWidthMeter::VectorSumsAgree() const
+{
+    std::string probe;
+    for (int a = 0x20; a < 0x7F; ++a) {
+        probe.push_back(static_cast<char>(a));
+        if (a % 8 == 0)
+            probe.push_back('\t');
+        const auto* p = reinterpret_cast<const unsigned char*>(probe.data());
+        if (Sum(probe) != ScalarSum(p, probe.size(), m_advance64.data()))
+            return false;
+    }
+    return true;
 }
 
 bool CellWidthMeter::TableAgreesWithFont() const
@@ -109,74 +196,20 @@ bool CellWidthMeter::TableAgreesWithFont() const
         }
         probe.push_back(static_cast<char>(a));
         probe.append("\tx");
-        if (Sum(probe) != ToSixtyFourths(m_metrics.horizontalAdvance(CellText::Display(probe))))
+        if (static_cast<std::int64_t>(Sum(probe)) != ToSixtyFourths(m_metrics.horizontalAdvance(CellText::Display(probe))))
             return false;
     }
     return true;
 }
 
-std::int64_t CellWidthMeter::Sum(std::string_view shown) const
+std::uint64_t CellWidthMeter::Sum(std::string_view plain) const
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(shown.data());
-    const std::size_t n = shown.size();
-    if (n <= PAIR_SUM_LIMIT && !m_pairAdvance64.empty()) {
-        // Two bytes per look-up; an unknown byte sets the top bit of one of the sums.
-        const std::uint32_t* pairs = m_pairAdvance64.data();
-        std::uint64_t s0 = 0, s1 = 0;
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            s0 += pairs[p[i] | (p[i + 1] << 8)];
-            s1 += pairs[p[i + 2] | (p[i + 3] << 8)];
-        }
-        std::int64_t rest = 0;
-        for (; i < n; ++i)
-            rest += m_advance64[p[i]];
-        if ((s0 | s1) >= PAIR_UNKNOWN)
-            return UNKNOWN;
-        return static_cast<std::int64_t>(s0 + s1) + rest;
-    }
-    std::int64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += m_advance64[p[i]];
-        s1 += m_advance64[p[i + 1]];
-        s2 += m_advance64[p[i + 2]];
-        s3 += m_advance64[p[i + 3]];
-    }
-    for (; i < n; ++i)
-        s0 += m_advance64[p[i]];
-    return s0 + s1 + s2 + s3;
-}
-
-void CellWidthMeter::NoteRow(std::string_view rowText, std::size_t row, bool inserted)
-{
-    if (!m_bCurrent)
-        return;
-    if (inserted) {
-        auto moved = std::lower_bound(m_leftOverRows.begin(), m_leftOverRows.end(), row);
-        for (; moved != m_leftOverRows.end(); ++moved)
-            ++*moved;
-    }
-    MeasureRow(rowText, row);
-}
-
-void CellWidthMeter::MeasureRow(std::string_view rowText, std::size_t row)
-{
-    bool leftOver = false;
-    bool last = false;
-    std::string_view rest = rowText;
-    for (int column = 0; column < m_nColumns; ++column) {
-        const std::string_view field = last ? std::string_view() : NextField(rest, last);
-        if (!SumCell(field, column))
-            leftOver = true;
-    }
-    m_bHasRows = true;
-    if (!leftOver)
-        return;
-    // Kept in row order, so that a row inserted in front can move the later ones down.
-    const auto at = std::lower_bound(m_leftOverRows.begin(), m_leftOverRows.end(), row);
-    if (at == m_leftOverRows.end() || *at != row)
-        m_leftOverRows.insert(at, static_cast<std::uint32_t>(row));
+    const auto* p = reinterpret_cast<const unsigned char*>(plain.data());
+#ifdef PELKIN_VECTOR_SUMS
+    if (m_bVectorSums && plain.size() >= 32)
+        return VectorSum(p, plain.size(), m_lowSteps.data(), m_highSteps.data(), m_advance64['\t']);
+#endif
+    return ScalarSum(p, plain.size(), m_advance64.data());
 }
 
 bool CellWidthMeter::IsPlain(std::string_view shown)
@@ -191,60 +224,89 @@ bool CellWidthMeter::IsPlain(std::string_view shown)
     return unknown == 0;
 }
 
-bool CellWidthMeter::SumCell(std::string_view field, int column)
+void CellWidthMeter::NoteInsertedRow(const RowStore& store, std::size_t row)
 {
-    if (!m_bAdditive)
-        return false;
-    const std::size_t c = static_cast<std::size_t>(column);
+    if (row >= m_nCovered)
+        return;  // among the rows still to be looked at
+    LookAtRow(store.At(row));
+    ++m_nCovered;
+}
+
+void CellWidthMeter::CatchUp(const RowStore& store)
+{
+    const std::size_t first = m_nCovered;
+    const std::size_t end = store.Size();
+    if (first < end && m_nColumns > 0) {
+        if (m_bAdditive)
+            SeedFromSample(store, first, end);
+        store.VisitRows(first, end, [this](std::size_t, const RowStore::Record& record) { LookAtRow(record); });
+    }
+    m_nCovered = end;
+}
+
+void CellWidthMeter::SeedFromSample(const RowStore& store, std::size_t first, std::size_t end)
+{
+    // Rows spread over the whole range, the last ones among them, are looked at
+    // first: the widths they give let most other cells be passed over, in
+    // whatever order the rows came.
+    const std::size_t count = end - first;
+    const std::size_t step = std::max<std::size_t>(count / SEED_ROWS, 1);
+    for (std::size_t row = end; row > first;) {
+        row -= std::min(step, row - first);
+        LookAtRow(store.At(row));
+    }
+}
+
+void CellWidthMeter::LookAtRow(const RowStore::Record& record)
+{
+    if (m_bAdditive && record.IsPlainAscii())
+        SumPlainRow(record);
+    else
+        MeasureMixedRow(record);
+}
+
+void CellWidthMeter::SumPlainRow(const RowStore::Record& record)
+{
+    // A plain cell is at most as wide as its length times the widest byte.
+    const std::uint64_t widest = record.HasTab() ? m_nMaxAdvance64 : m_nMaxPrintableAdvance64;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(m_nColumns); ++c) {
+        const auto bound = static_cast<std::int64_t>(record.FieldLengthBound(c) * widest);
+        if (bound > m_bestSum[c])
+            SumCellIfWider(CellText::WithoutLineFeed(record.Field(c)), c);
+    }
+}
+
+void CellWidthMeter::SumCellIfWider(std::string_view shown, std::size_t column)
+{
     // The rows of one file repeat its path: a cell like the last one adds nothing.
-    if (field.size() == m_lastSummed[c].size() && field == m_lastSummed[c])
-        return true;
-    const std::string_view shown = CellText::WithoutLineFeed(field);
-    // A plain cell is at most as wide as its length times the widest byte:
-    // one that cannot beat the widest so far needs no sum.
-    if (static_cast<std::int64_t>(shown.size()) * m_nMaxAdvance64 <= m_bestSum[c] &&
-        shown.size() < (std::size_t{1} << 24)) {
-        if (!IsPlain(shown))
-            return false;
-        m_lastSummed[c] = field;
-        return true;
+    const std::string_view last = m_lastSummed[column];
+    if (shown.size() == last.size() && shown == last && m_bestSum[column] >= 0)
+        return;
+    m_lastSummed[column] = shown;
+    const auto sum = static_cast<std::int64_t>(Sum(shown));
+    if (sum > m_bestSum[column]) {
+        m_bestSum[column] = sum;
+        m_bestSumText[column].assign(shown);
+        m_bestSumChecked[column] = false;
     }
-    const std::int64_t sum = Sum(shown);
-    if (sum >= UNKNOWN)
-        return false;
-    m_lastSummed[c] = field;
-    if (sum > m_bestSum[c]) {
-        m_bestSum[c] = sum;
-        m_bestSumText[c].assign(field);
-        m_bestSumChecked[c] = false;
-    }
-    return true;
 }
 
-void CellWidthMeter::MeasureAll(const RowStore& store)
+void CellWidthMeter::MeasureMixedRow(const RowStore::Record& record)
 {
-    Reset(m_nColumns, true);
-    for (std::size_t row = 0; row < store.Size(); ++row)
-        MeasureRow(store.Row(row), row);
-}
-
-void CellWidthMeter::MeasureLeftOverCells(const RowStore& store)
-{
-    // Rows of one file share their path: measure a repeated cell once.
-    std::vector<std::string> previous(static_cast<std::size_t>(m_nColumns));
-    for (std::uint32_t row : m_leftOverRows) {
-        std::string_view rest = store.Row(row);
-        bool last = false;
-        for (int column = 0; column < m_nColumns; ++column) {
-            const std::string_view field = last ? std::string_view() : NextField(rest, last);
-            const std::size_t c = static_cast<std::size_t>(column);
-            if ((m_bAdditive && Sum(CellText::WithoutLineFeed(field)) < UNKNOWN) || field == previous[c])
-                continue;
-            previous[c].assign(field);
-            m_bestMeasured[c] = std::max(m_bestMeasured[c], TextWidth(field));
+    for (std::size_t c = 0; c < static_cast<std::size_t>(m_nColumns); ++c) {
+        const std::string_view field = record.Field(c);
+        const std::string_view shown = CellText::WithoutLineFeed(field);
+        if (m_bAdditive && IsPlain(shown)) {
+            if (static_cast<std::int64_t>(shown.size() * m_nMaxAdvance64) > m_bestSum[c])
+                SumCellIfWider(shown, c);
+            continue;
         }
+        // Rows of one file share their path: measure a repeated cell once.
+        if (m_bestMeasured[c] >= 0 && field == m_lastMeasured[c])
+            continue;
+        m_lastMeasured[c].assign(field);
+        m_bestMeasured[c] = std::max(m_bestMeasured[c], TextWidth(field));
     }
-    std::vector<std::uint32_t>().swap(m_leftOverRows);
 }
 
 bool CellWidthMeter::SumsAgreeWithFont()
@@ -261,15 +323,14 @@ bool CellWidthMeter::SumsAgreeWithFont()
 
 int CellWidthMeter::WidestCell(const RowStore& store, int column)
 {
-    if (!m_bCurrent)
-        MeasureAll(store);
+    CatchUp(store);
     if (m_bAdditive && !SumsAgreeWithFont()) {
         // The sums were wrong for this font after all: measure every cell by the font.
         m_bAdditive = false;
-        MeasureAll(store);
+        Reset(m_nColumns);
+        CatchUp(store);
     }
-    MeasureLeftOverCells(store);
-    if (column < 0 || column >= m_nColumns || !m_bHasRows || store.Size() == 0)
+    if (column < 0 || column >= m_nColumns || store.Size() == 0)
         return -1;
     const std::size_t c = static_cast<std::size_t>(column);
     return std::max({CeilPixels(m_bestSum[c]), m_bestMeasured[c], 0});

@@ -12,8 +12,39 @@ namespace pelkin {
 // Holds the row texts of the result list compactly: every row's bytes, separators
 // included, in a few large blocks that never move, and per row one small record.
 // Appending never copies rows already stored; inserting elsewhere moves records only.
+// The record also knows where the row's first separators are and whether the
+// row is plain ASCII, so that its fields and their lengths are found without
+// reading the row again.
 class RowStore {
 public:
+    // A stored row: its bytes, and what was learnt of them as they were stored.
+    class Record {
+    public:
+        // The whole row text as it was given, separators included. Valid until Clear().
+        std::string_view Text() const { return {m_text, m_length}; }
+        // Field `field`; empty when the row has fewer fields.
+        std::string_view Field(std::size_t field) const;
+        // At least the length of field `field`, without reading the bytes: exact
+        // unless the row's second separator lies more than FAR_SEPARATOR bytes in.
+        std::size_t FieldLengthBound(std::size_t field) const;
+        // Every byte is printable ASCII, a tab or a separator; a line feed stands
+        // at most at the very end.
+        bool IsPlainAscii() const { return m_bPlainAscii != 0; }
+        // The row holds a tab somewhere.
+        bool HasTab() const { return m_bHasTab != 0; }
+
+    private:
+        friend class RowStore;
+        const char* m_text;
+        std::uint32_t m_length;
+        std::uint32_t m_nFirstSeparator : 14;  // offset, or NO_SEPARATOR / FAR_SEPARATOR
+        std::uint32_t m_nSecondSeparator : 14;
+        std::uint32_t m_bPlainAscii : 1;
+        std::uint32_t m_bHasTab : 1;
+        std::uint32_t m_bMoreSeparators : 1;   // a third separator follows the second
+        std::uint32_t m_spare : 1;
+    };
+
     RowStore() = default;
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
@@ -26,18 +57,20 @@ public:
     // Copies the row text in front of row `index` (at most Size()); false as Append.
     bool Insert(std::size_t index, std::string_view rowText);
 
-    // The whole row text as it was given, separators included. Valid until Clear().
-    std::string_view Row(std::size_t index) const
+    const Record& At(std::size_t index) const { return m_rows[index]; }
+    // Calls visit(index, record) for the rows from `first` up to `end`, in order.
+    template <typename Visit>
+    void VisitRows(std::size_t first, std::size_t end, Visit visit) const
     {
-        const RowRecord& record = m_rows[index];
-        return {record.text, record.length};
+        auto record = m_rows.begin() + static_cast<std::ptrdiff_t>(first);
+        for (std::size_t index = first; index < end; ++index, ++record)
+            visit(index, *record);
     }
 
+    // The whole row text as it was given, separators included. Valid until Clear().
+    std::string_view Row(std::size_t index) const { return m_rows[index].Text(); }
     // Field `field` of row `index`; empty when the row has fewer fields.
-    std::string_view Field(std::size_t index, std::size_t field) const
-    {
-        return FieldAt(Row(index), field);
-    }
+    std::string_view Field(std::size_t index, std::size_t field) const { return m_rows[index].Field(field); }
 
     // Removes every row. Full-size blocks are kept (up to KEPT_BYTES) for the rows
     // that come next, as the heap would keep small allocations.
@@ -52,20 +85,21 @@ public:
     static std::string_view FieldAt(std::string_view text, std::size_t field);
 
 private:
-    struct RowRecord {
-        const char* text;
-        std::uint32_t length;
-    };
+    // Offsets of separators, in 14 bits: none at all, or one beyond reach.
+    static constexpr std::uint32_t NO_SEPARATOR = 0x3FFF;
+    static constexpr std::uint32_t FAR_SEPARATOR = 0x3FFE;
 
-    // Copies the bytes into a block and returns where they now live.
-    const char* Store(std::string_view bytes);
+    // Copies the bytes into a block and returns the row's record.
+    Record Store(std::string_view bytes);
+    // Fills in where the separators are and what bytes the stored row holds.
+    static void Survey(Record& record);
     char* NewBlock(std::size_t size);
 
     static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 20;
     static constexpr std::size_t OWN_BLOCK_LIMIT = BLOCK_SIZE / 16;
     static constexpr std::size_t KEPT_BYTES = std::size_t{256} << 20;
 
-    std::deque<RowRecord> m_rows;
+    std::deque<Record> m_rows;
     struct Block {
         std::unique_ptr<char[]> bytes;
         std::size_t size;
