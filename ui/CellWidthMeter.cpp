@@ -42,50 +42,63 @@ std::uint64_t ScalarSum(const unsigned char* p, std::size_t n, const std::uint32
 }
 
 #ifdef PELKIN_VECTOR_SUMS
-// The look-up rows and running sums of VectorSum.
-struct VectorSums {
-    __m256i low[6], high[6];
-    __m256i lowSum, highSum, tabSum;
-};
-
-// Adds the advances of 32 bytes. Byte b - ' ' indexes six rows of 16: after
-// subtracting 16 per row, the rows at or below b's own give b's low nibble and
-// the rows above give nothing (a negative index reads 0), so adding what each
-// row gives rebuilds the advance's low and high bytes. Tabs are counted apart;
-// bytes below ' ' other than tabs (the padding) add nothing.
-__attribute__((target("avx2"), always_inline)) inline void AddVector(VectorSums& sums, __m256i v)
+// Each byte's index into six rows of 16 look-ups: b - ' ', with a tab in the
+// place of DEL, which no plain text holds.
+__attribute__((target("avx2"), always_inline)) inline __m256i RowIndex(__m256i v)
 {
-    const __m256i sixteen = _mm256_set1_epi8(16);
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i index = _mm256_sub_epi8(v, _mm256_set1_epi8(' '));
-    __m256i lowBytes = _mm256_shuffle_epi8(sums.low[0], index);
-    __m256i highBytes = _mm256_shuffle_epi8(sums.high[0], index);
-    for (int row = 1; row < 6; ++row) {
-        index = _mm256_sub_epi8(index, sixteen);
-        lowBytes = _mm256_add_epi8(lowBytes, _mm256_shuffle_epi8(sums.low[row], index));
-        highBytes = _mm256_add_epi8(highBytes, _mm256_shuffle_epi8(sums.high[row], index));
-    }
-    const __m256i tabs = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')), _mm256_set1_epi8(1));
-    sums.lowSum = _mm256_add_epi64(sums.lowSum, _mm256_sad_epu8(lowBytes, zero));
-    sums.highSum = _mm256_add_epi64(sums.highSum, _mm256_sad_epu8(highBytes, zero));
-    sums.tabSum = _mm256_add_epi64(sums.tabSum, _mm256_sad_epu8(tabs, zero));
+    const __m256i isTab = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t'));
+    return _mm256_sub_epi8(_mm256_blendv_epi8(v, _mm256_set1_epi8(0x7F), isTab), _mm256_set1_epi8(' '));
 }
 
-// Sums the advances of at least 32 plain bytes, 32 at a time; the last 32 are
-// read again with the bytes already counted set to 0.
-__attribute__((target("avx2"))) std::uint64_t VectorSum(const unsigned char* p, std::size_t n,
-                                                        const unsigned char* lowSteps,
-                                                        const unsigned char* highSteps, std::uint32_t tabAdvance)
+// One byte of each byte's advance. After subtracting 16 per row, the rows at or
+// below the byte's own give its low nibble and the rows above give nothing (a
+// negative index reads 0); every row holds the difference to the one before it,
+// so what they give adds up to the entry. Bytes below ' ' (padding) give 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i PlaneBytes(const __m256i* rows, __m256i index)
 {
-    VectorSums sums;
-    for (int row = 0; row < 6; ++row) {
-        sums.low[row] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowSteps + 16 * row)));
-        sums.high[row] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(highSteps + 16 * row)));
+    __m256i bytes = _mm256_shuffle_epi8(rows[0], index);
+    for (int row = 1; row < 6; ++row) {
+        index = _mm256_sub_epi8(index, _mm256_set1_epi8(16));
+        bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(rows[row], index));
     }
-    sums.lowSum = sums.highSum = sums.tabSum = _mm256_setzero_si256();
+    return bytes;
+}
+
+template <int PLANES>
+struct VectorRows {
+    __m256i rows[PLANES][6];
+};
+
+template <int PLANES>
+__attribute__((target("avx2"), always_inline)) inline VectorRows<PLANES> LoadRows(const unsigned char* steps)
+{
+    VectorRows<PLANES> rows;
+    for (int plane = 0; plane < PLANES; ++plane)
+        for (int row = 0; row < 6; ++row)
+            rows.rows[plane][row] = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 96 * plane + 16 * row)));
+    return rows;
+}
+
+// Sums the advances of at least 32 plain bytes, 32 at a time, over PLANES bytes
+// of look-ups (the first the lowest); the last 32 bytes are read again with
+// those already counted set to 0.
+template <int PLANES>
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t SumWithRows(const VectorRows<PLANES>& rows,
+                                                                                const unsigned char* p, std::size_t n)
+{
+    __m256i sums[PLANES];
+    for (__m256i& sum : sums)
+        sum = _mm256_setzero_si256();
+    const auto add = [&](__m256i v) __attribute__((target("avx2"), always_inline)) {
+        const __m256i index = RowIndex(v);
+        for (int plane = 0; plane < PLANES; ++plane)
+            sums[plane] = _mm256_add_epi64(
+                sums[plane], _mm256_sad_epu8(PlaneBytes(rows.rows[plane], index), _mm256_setzero_si256()));
+    };
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32)
-        AddVector(sums, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+        add(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
     if (i < n) {
         static constexpr unsigned char KEEP[64] = {
             0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
@@ -94,14 +107,29 @@ __attribute__((target("avx2"))) std::uint64_t VectorSum(const unsigned char* p, 
             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
         const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(KEEP + (n - i)));
-        AddVector(sums, _mm256_and_si256(last, keep));
+        add(_mm256_and_si256(last, keep));
     }
-    const __m256i total = _mm256_add_epi64(
-        _mm256_add_epi64(sums.lowSum, _mm256_slli_epi64(sums.highSum, 8)),
-        _mm256_mul_epu32(sums.tabSum, _mm256_set1_epi64x(tabAdvance)));
+    __m256i total = sums[0];
+    for (int plane = 1; plane < PLANES; ++plane)
+        total = _mm256_add_epi64(total, _mm256_slli_epi64(sums[plane], 8 * plane));
     const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
            static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+}
+
+__attribute__((target("avx2"))) std::uint64_t VectorSum(const unsigned char* p, std::size_t n,
+                                                        const unsigned char* steps)
+{
+    return SumWithRows(LoadRows<2>(steps), p, n);
+}
+
+// The coarse sums of many cells at once, each at least 32 bytes long.
+__attribute__((target("avx2"))) void CoarseVectorSums(const std::string_view* cells, std::size_t count,
+                                                      const unsigned char* coarseSteps, std::uint64_t* sums)
+{
+    const VectorRows<1> rows = LoadRows<1>(coarseSteps);
+    for (std::size_t i = 0; i < count; ++i)
+        sums[i] = SumWithRows(rows, reinterpret_cast<const unsigned char*>(cells[i].data()), cells[i].size());
 }
 #endif
 
@@ -152,16 +180,26 @@ void CellWidthMeter::BuildTable()
     m_nMaxAdvance64 = *std::max_element(m_advance64.begin(), m_advance64.end());
     m_nMaxPrintableAdvance64 = *std::max_element(m_advance64.begin() + 0x20, m_advance64.begin() + 0x7F);
 
-    bool fitsInSixteenBits = true;
+    // The coarse advances: in units of 2^m_nCoarseShift sixty-fourths, rounded up, one byte each.
+    m_nCoarseShift = 0;
+    while (((m_nMaxAdvance64 + (std::uint64_t{1} << m_nCoarseShift) - 1) >> m_nCoarseShift) > 0xFF)
+        ++m_nCoarseShift;
+    const auto rowEntry = [this](std::size_t k) -> std::uint32_t {
+        if (k == 0x5F)
+            return m_advance64['\t'];  // in the place of DEL
+        return k < 0x5F ? m_advance64[0x20 + k] : 0;
+    };
+    const std::uint32_t roundUp = (std::uint32_t{1} << m_nCoarseShift) - 1;
     for (std::size_t k = 0; k < 6 * 16; ++k) {
-        const std::uint32_t advance = k < 0x5F ? m_advance64[0x20 + k] : 0;
-        const std::uint32_t below = k >= 16 && k - 16 < 0x5F ? m_advance64[0x20 + k - 16] : 0;
-        fitsInSixteenBits = fitsInSixteenBits && advance <= 0xFFFF;
-        m_lowSteps[k] = static_cast<unsigned char>((advance & 0xFF) - (below & 0xFF));
-        m_highSteps[k] = static_cast<unsigned char>(((advance >> 8) & 0xFF) - ((below >> 8) & 0xFF));
+        const std::uint32_t advance = rowEntry(k);
+        const std::uint32_t below = k >= 16 ? rowEntry(k - 16) : 0;
+        m_steps[k] = static_cast<unsigned char>((advance & 0xFF) - (below & 0xFF));
+        m_steps[96 + k] = static_cast<unsigned char>(((advance >> 8) & 0xFF) - ((below >> 8) & 0xFF));
+        m_steps[192 + k] = static_cast<unsigned char>(((advance + roundUp) >> m_nCoarseShift) -
+                                                      ((below + roundUp) >> m_nCoarseShift));
     }
 #ifdef PELKIN_VECTOR_SUMS
-    m_bVectorSums = fitsInSixteenBits && __builtin_cpu_supports("avx2");
+    m_bVectorSums = m_nMaxAdvance64 <= 0xFFFF && __builtin_cpu_supports("avx2");
     m_bVectorSums = m_bVectorSums && VectorSumsAgree();
 #else
     m_bVectorSums = false;
@@ -171,13 +209,18 @@ void CellWidthMeter::BuildTable()
 
 bool CellWidthMeter::VectorSumsAgree() const
 {
+    // Texts of every length up to a few vectors, every plain byte among them.
     std::string probe;
-    for (int a = 0x20; a < 0x7F; ++a) {
-        probe.push_back(static_cast<char>(a));
-        if (a % 8 == 0)
-            probe.push_back('\t');
+    for (int a = 0x20; a < 0x7F + 0x40; ++a) {
+        probe.push_back(a % 16 == 0 ? '\t' : static_cast<char>(0x20 + a % 0x5F));
         const auto* p = reinterpret_cast<const unsigned char*>(probe.data());
-        if (Sum(probe) != ScalarSum(p, probe.size(), m_advance64.data()))
+        const std::uint64_t exact = ScalarSum(p, probe.size(), m_advance64.data());
+        std::uint64_t coarse = 0;
+        const std::string_view cell = probe;
+        CoarseSums(&cell, 1, &coarse);
+        if (probe.size() < 32)
+            continue;
+        if (Sum(probe) != exact || coarse < exact || coarse - exact >= probe.size() << m_nCoarseShift)
             return false;
     }
     return true;
@@ -207,9 +250,23 @@ std::uint64_t CellWidthMeter::Sum(std::string_view plain) const
     const auto* p = reinterpret_cast<const unsigned char*>(plain.data());
 #ifdef PELKIN_VECTOR_SUMS
     if (m_bVectorSums && plain.size() >= 32)
-        return VectorSum(p, plain.size(), m_lowSteps.data(), m_highSteps.data(), m_advance64['\t']);
+        return VectorSum(p, plain.size(), m_steps.data());
 #endif
     return ScalarSum(p, plain.size(), m_advance64.data());
+}
+
+void CellWidthMeter::CoarseSums(const std::string_view* cells, std::size_t count, std::uint64_t* sums) const
+{
+#ifdef PELKIN_VECTOR_SUMS
+    if (m_bVectorSums) {
+        CoarseVectorSums(cells, count, m_steps.data() + 192, sums);
+        for (std::size_t i = 0; i < count; ++i)
+            sums[i] <<= m_nCoarseShift;
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i)
+        sums[i] = Sum(cells[i]);
 }
 
 bool CellWidthMeter::IsPlain(std::string_view shown)
@@ -229,6 +286,7 @@ void CellWidthMeter::NoteInsertedRow(const RowStore& store, std::size_t row)
     if (row >= m_nCovered)
         return;  // among the rows still to be looked at
     LookAtRow(store.At(row));
+    SumPendingCells();
     ++m_nCovered;
 }
 
@@ -239,7 +297,12 @@ void CellWidthMeter::CatchUp(const RowStore& store)
     if (first < end && m_nColumns > 0) {
         if (m_bAdditive)
             SeedFromSample(store, first, end);
-        store.VisitRows(first, end, [this](std::size_t, const RowStore::Record& record) { LookAtRow(record); });
+        store.VisitRows(first, end, [this](std::size_t, const RowStore::Record& record) {
+            LookAtRow(record);
+            if (m_pending.size() >= PENDING_CELLS)
+                SumPendingCells();
+        });
+        SumPendingCells();
     }
     m_nCovered = end;
 }
@@ -255,6 +318,7 @@ void CellWidthMeter::SeedFromSample(const RowStore& store, std::size_t first, st
         row -= std::min(step, row - first);
         LookAtRow(store.At(row));
     }
+    SumPendingCells();
 }
 
 void CellWidthMeter::LookAtRow(const RowStore::Record& record)
@@ -278,11 +342,38 @@ void CellWidthMeter::SumPlainRow(const RowStore::Record& record)
 
 void CellWidthMeter::SumCellIfWider(std::string_view shown, std::size_t column)
 {
-    // The rows of one file repeat its path: a cell like the last one adds nothing.
-    const std::string_view last = m_lastSummed[column];
-    if (shown.size() == last.size() && shown == last && m_bestSum[column] >= 0)
+    if (shown.size() >= 32 && m_bVectorSums) {
+        // Long cells are given a quick sum first, many at once.
+        m_pending.push_back(shown);
+        m_pendingColumns.push_back(static_cast<std::uint32_t>(column));
         return;
-    m_lastSummed[column] = shown;
+    }
+    SumExactlyIfWider(shown, column);
+}
+
+void CellWidthMeter::SumPendingCells()
+{
+    // A coarse sum is never less than the exact one: it passes over most cells.
+    m_pendingSums.resize(m_pending.size());
+    CoarseSums(m_pending.data(), m_pending.size(), m_pendingSums.data());
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        const std::size_t column = m_pendingColumns[i];
+        if (static_cast<std::int64_t>(m_pendingSums[i]) > m_bestSum[column])
+            SumExactlyIfWider(m_pending[i], column);
+    }
+    m_pending.clear();
+    m_pendingColumns.clear();
+}
+
+void CellWidthMeter::SumExactlyIfWider(std::string_view shown, std::size_t column)
+{
+    // The rows of one file repeat its path: a long cell like the last one adds nothing.
+    if (shown.size() >= 32) {
+        const std::string_view last = m_lastSummed[column];
+        if (shown.size() == last.size() && shown == last && m_bestSum[column] >= 0)
+            return;
+        m_lastSummed[column] = shown;
+    }
     const auto sum = static_cast<std::int64_t>(Sum(shown));
     if (sum > m_bestSum[column]) {
         m_bestSum[column] = sum;

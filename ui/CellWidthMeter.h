@@ -63,17 +63,22 @@ private:
     void SumPlainRow(const RowStore::Record& record);
     void MeasureMixedRow(const RowStore::Record& record);
     void SumCellIfWider(std::string_view shown, std::size_t column);
+    void SumPendingCells();
+    void SumExactlyIfWider(std::string_view shown, std::size_t column);
     bool SumsAgreeWithFont();
     std::uint64_t Sum(std::string_view plain) const;
+    // At least Sum() of each cell, by less than 2^m_nCoarseShift sixty-fourths a byte; quicker.
+    void CoarseSums(const std::string_view* cells, std::size_t count, std::uint64_t* sums) const;
     static bool IsPlain(std::string_view shown);
 
     QFont m_font;
     QFontMetricsF m_metrics;
     std::array<std::uint32_t, 256> m_advance64{};  // advances of printable ASCII and tab, 1/64 px
-    // The advances of ' ' to '~' split into low and high bytes, six rows of 16 each,
-    // every row the difference to the one before it: a vector look-up adds them up.
-    std::array<unsigned char, 6 * 16> m_lowSteps{};
-    std::array<unsigned char, 6 * 16> m_highSteps{};
+    // The advances of ' ' to '~' and the tab as six rows of 16 bytes, every row the
+    // difference to the one before it, for vector look-ups: their low bytes, their
+    // high bytes, and coarse advances (rounded up to 2^m_nCoarseShift sixty-fourths).
+    std::array<unsigned char, 3 * 6 * 16> m_steps{};
+    int m_nCoarseShift = 0;
     bool m_bAdditive = false;
     bool m_bVectorSums = false;
     std::uint64_t m_nMaxAdvance64 = 0;           // widest byte the table knows, 1/64 px
@@ -88,6 +93,10 @@ private:
     std::vector<int> m_bestMeasured;           // widest cell measured by the font, px
     std::vector<std::string_view> m_lastSummed;  // the last summed cell per column, in the store
     std::vector<std::string> m_lastMeasured;     // the last cell measured by the font per column
+    std::vector<std::string_view> m_pending;     // long cells waiting for their coarse sums
+    std::vector<std::uint32_t> m_pendingColumns;
+    std::vector<std::uint64_t> m_pendingSums;
+    static constexpr std::size_t PENDING_CELLS = 512;
 };
 
 }  // namespace pelkin

@@ -89,46 +89,6 @@ std::uint32_t SeparatorOffset(std::size_t position, std::uint32_t none, std::uin
 
 }  // namespace
 
-std::string_view RowStore::Record::Field(std::size_t field) const
-{
-    const std::string_view row = Text();
-    const std::size_t first = m_nFirstSeparator;
-    const std::size_t second = m_nSecondSeparator;
-    if (first == FAR_SEPARATOR)
-        return FieldAt(row, field);
-    if (first == NO_SEPARATOR)
-        return field == 0 ? row : std::string_view();
-    if (field == 0)
-        return row.substr(0, first);
-    if (second == FAR_SEPARATOR)
-        return FieldAt(row.substr(first + 1), field - 1);
-    if (second == NO_SEPARATOR)
-        return field == 1 ? row.substr(first + 1) : std::string_view();
-    if (field == 1)
-        return row.substr(first + 1, second - first - 1);
-    if (m_bMoreSeparators == 0)
-        return field == 2 ? row.substr(second + 1) : std::string_view();
-    return FieldAt(row.substr(second + 1), field - 2);
-}
-
-std::size_t RowStore::Record::FieldLengthBound(std::size_t field) const
-{
-    const std::size_t first = m_nFirstSeparator;
-    const std::size_t second = m_nSecondSeparator;
-    if (field == 0)
-        return first == NO_SEPARATOR || first == FAR_SEPARATOR ? m_length : first;
-    if (first == NO_SEPARATOR)
-        return 0;
-    if (first == FAR_SEPARATOR)
-        return m_length;
-    if (field == 1)
-        return second == NO_SEPARATOR || second == FAR_SEPARATOR ? m_length - first - 1 : second - first - 1;
-    if (second == NO_SEPARATOR)
-        return 0;
-    if (second == FAR_SEPARATOR)
-        return m_length - first - 1;
-    return field == 2 || m_bMoreSeparators != 0 ? m_length - second - 1 : 0;
-}
 
 bool RowStore::Append(std::string_view rowText)
 {
@@ -187,7 +147,7 @@ RowStore::Record RowStore::Store(std::string_view bytes)
     }
     if (size != 0)
         std::memcpy(target, bytes.data(), size);
-    Record record{};
+    Record record;
     record.m_text = target;
     record.m_length = static_cast<std::uint32_t>(size);
     Survey(record);
@@ -211,13 +171,11 @@ void RowStore::Survey(Record& record)
 #else
     SurveyBytes(p, checked, findings);
 #endif
-    record.m_bPlainAscii = findings.plain ? 1 : 0;
-    record.m_bHasTab = findings.tab ? 1 : 0;
-    record.m_bMoreSeparators = findings.separatorCount > 2 ? 1 : 0;
-    record.m_nFirstSeparator = SeparatorOffset(findings.separators[0], NO_SEPARATOR, FAR_SEPARATOR);
-    record.m_nSecondSeparator = record.m_nFirstSeparator == FAR_SEPARATOR
-                                    ? FAR_SEPARATOR
-                                    : SeparatorOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
+    const std::uint32_t first = SeparatorOffset(findings.separators[0], NO_SEPARATOR, FAR_SEPARATOR);
+    const std::uint32_t second =
+        first == FAR_SEPARATOR ? FAR_SEPARATOR : SeparatorOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
+    record.m_nLayout = first | (second << SECOND_SHIFT) | (findings.plain ? PLAIN_ASCII : 0) |
+                       (findings.tab ? HAS_TAB : 0) | (findings.separatorCount > 2 ? MORE_SEPARATORS : 0);
 }
 
 char* RowStore::NewBlock(std::size_t size)

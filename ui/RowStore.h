@@ -29,20 +29,21 @@ public:
         std::size_t FieldLengthBound(std::size_t field) const;
         // Every byte is printable ASCII, a tab or a separator; a line feed stands
         // at most at the very end.
-        bool IsPlainAscii() const { return m_bPlainAscii != 0; }
+        bool IsPlainAscii() const { return (m_nLayout & PLAIN_ASCII) != 0; }
         // The row holds a tab somewhere.
-        bool HasTab() const { return m_bHasTab != 0; }
+        bool HasTab() const { return (m_nLayout & HAS_TAB) != 0; }
 
     private:
         friend class RowStore;
-        const char* m_text;
-        std::uint32_t m_length;
-        std::uint32_t m_nFirstSeparator : 14;  // offset, or NO_SEPARATOR / FAR_SEPARATOR
-        std::uint32_t m_nSecondSeparator : 14;
-        std::uint32_t m_bPlainAscii : 1;
-        std::uint32_t m_bHasTab : 1;
-        std::uint32_t m_bMoreSeparators : 1;   // a third separator follows the second
-        std::uint32_t m_spare : 1;
+        std::size_t FirstSeparator() const { return m_nLayout & OFFSET_MASK; }
+        std::size_t SecondSeparator() const { return (m_nLayout >> SECOND_SHIFT) & OFFSET_MASK; }
+        bool HasMoreSeparators() const { return (m_nLayout & MORE_SEPARATORS) != 0; }
+
+        const char* m_text = nullptr;
+        std::uint32_t m_length = 0;
+        // The offsets of the first two separators (or NO_SEPARATOR, FAR_SEPARATOR)
+        // in 14 bits each, and the flags below, in one word written once.
+        std::uint32_t m_nLayout = 0;
     };
 
     RowStore() = default;
@@ -86,8 +87,13 @@ public:
 
 private:
     // Offsets of separators, in 14 bits: none at all, or one beyond reach.
+    static constexpr std::uint32_t OFFSET_MASK = 0x3FFF;
     static constexpr std::uint32_t NO_SEPARATOR = 0x3FFF;
     static constexpr std::uint32_t FAR_SEPARATOR = 0x3FFE;
+    static constexpr int SECOND_SHIFT = 14;
+    static constexpr std::uint32_t PLAIN_ASCII = 1u << 28;
+    static constexpr std::uint32_t HAS_TAB = 1u << 29;
+    static constexpr std::uint32_t MORE_SEPARATORS = 1u << 30;  // a third separator follows the second
 
     // Copies the bytes into a block and returns the row's record.
     Record Store(std::string_view bytes);
@@ -111,5 +117,46 @@ private:
     char* m_pFree = nullptr;    // next free byte in the current block
     std::size_t m_nFreeLeft = 0;  // bytes left in the current block
 };
+
+inline std::string_view RowStore::Record::Field(std::size_t field) const
+{
+    const std::string_view row = Text();
+    const std::size_t first = FirstSeparator();
+    const std::size_t second = SecondSeparator();
+    if (first == FAR_SEPARATOR)
+        return FieldAt(row, field);
+    if (first == NO_SEPARATOR)
+        return field == 0 ? row : std::string_view();
+    if (field == 0)
+        return row.substr(0, first);
+    if (second == FAR_SEPARATOR)
+        return FieldAt(row.substr(first + 1), field - 1);
+    if (second == NO_SEPARATOR)
+        return field == 1 ? row.substr(first + 1) : std::string_view();
+    if (field == 1)
+        return row.substr(first + 1, second - first - 1);
+    if (!HasMoreSeparators())
+        return field == 2 ? row.substr(second + 1) : std::string_view();
+    return FieldAt(row.substr(second + 1), field - 2);
+}
+
+inline std::size_t RowStore::Record::FieldLengthBound(std::size_t field) const
+{
+    const std::size_t first = FirstSeparator();
+    const std::size_t second = SecondSeparator();
+    if (field == 0)
+        return first == NO_SEPARATOR || first == FAR_SEPARATOR ? m_length : first;
+    if (first == NO_SEPARATOR)
+        return 0;
+    if (first == FAR_SEPARATOR)
+        return m_length;
+    if (field == 1)
+        return second == NO_SEPARATOR || second == FAR_SEPARATOR ? m_length - first - 1 : second - first - 1;
+    if (second == NO_SEPARATOR)
+        return 0;
+    if (second == FAR_SEPARATOR)
+        return m_length - first - 1;
+    return field == 2 || HasMoreSeparators() ? m_length - second - 1 : 0;
+}
 
 }  // namespace pelkin
