@@ -336,7 +336,7 @@ void CellWidthMeter::SumPlainRow(const RowStore::Record& record)
     for (std::size_t c = 0; c < static_cast<std::size_t>(m_nColumns); ++c) {
         const auto bound = static_cast<std::int64_t>(record.FieldLengthBound(c) * widest);
         if (bound > m_bestSum[c])
-            SumCellIfWider(CellText::WithoutLineFeed(record.Field(c)), c);
+            SumCellIfWider(record.FieldWithoutLineFeed(c), c);
     }
 }
 
@@ -345,6 +345,9 @@ void CellWidthMeter::SumCellIfWider(std::string_view shown, std::size_t column)
     if (shown.size() >= 32 && m_bVectorSums) {
         // Long cells are given a quick sum first, many at once.
         m_pending.push_back(shown);
+        // Its bytes are on their way from memory while more cells are looked at.
+        for (std::size_t offset = 0; offset < shown.size(); offset += 64)
+            __builtin_prefetch(shown.data() + offset);
         m_pendingColumns.push_back(static_cast<std::uint32_t>(column));
         return;
     }

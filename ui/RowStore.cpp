@@ -175,7 +175,8 @@ void RowStore::Survey(Record& record)
     const std::uint32_t second =
         first == FAR_SEPARATOR ? FAR_SEPARATOR : SeparatorOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
     record.m_nLayout = first | (second << SECOND_SHIFT) | (findings.plain ? PLAIN_ASCII : 0) |
-                       (findings.tab ? HAS_TAB : 0) | (findings.separatorCount > 2 ? MORE_SEPARATORS : 0);
+                       (findings.tab ? HAS_TAB : 0) | (findings.separatorCount > 2 ? MORE_SEPARATORS : 0) |
+                       (checked != n ? ENDS_WITH_LINE_FEED : 0);
 }
 
 char* RowStore::NewBlock(std::size_t size)

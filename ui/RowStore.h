@@ -32,6 +32,17 @@ public:
         bool IsPlainAscii() const { return (m_nLayout & PLAIN_ASCII) != 0; }
         // The row holds a tab somewhere.
         bool HasTab() const { return (m_nLayout & HAS_TAB) != 0; }
+        // Field `field` without one line feed at its end, if it has one. For a
+        // plain ASCII row, found without reading the bytes.
+        std::string_view FieldWithoutLineFeed(std::size_t field) const
+        {
+            std::string_view bytes = Field(field);
+            const bool endsRow = bytes.data() + bytes.size() == m_text + m_length;
+            if (IsPlainAscii() ? endsRow && (m_nLayout & ENDS_WITH_LINE_FEED) != 0
+                               : !bytes.empty() && bytes.back() == '\n')
+                bytes.remove_suffix(1);
+            return bytes;
+        }
 
     private:
         friend class RowStore;
@@ -94,6 +105,7 @@ private:
     static constexpr std::uint32_t PLAIN_ASCII = 1u << 28;
     static constexpr std::uint32_t HAS_TAB = 1u << 29;
     static constexpr std::uint32_t MORE_SEPARATORS = 1u << 30;  // a third separator follows the second
+    static constexpr std::uint32_t ENDS_WITH_LINE_FEED = 1u << 31;
 
     // Copies the bytes into a block and returns the row's record.
     Record Store(std::string_view bytes);
