@@ -105,7 +105,11 @@ int CResultList::AddRow(const char* rowText, int imageIndex, int rowIndex)
 int CResultList::AddRow(std::string_view rowText, [[maybe_unused]] int imageIndex, int rowIndex)
 {
     const int index = m_pModel->AddRow(rowText, rowIndex);
-    if (index >= 0 && index + 1 != GetItemCount())
+    if (index < 0)
+        return index;
+    if (index + 1 == GetItemCount())
+        m_meter.NoteAppendedRow(m_pModel->Store(), rowText);
+    else
         m_meter.NoteInsertedRow(m_pModel->Store(), static_cast<std::size_t>(index));
     return index;
 }
@@ -162,7 +166,7 @@ int CResultList::sizeHintForColumn(int column) const
 void CResultList::DeleteAllItems()
 {
     m_pModel->Clear();
-    m_meter.Reset(GetColumnCount());
+    m_meter.ForgetRows();
 }
 
 int CResultList::GetItemCount() const

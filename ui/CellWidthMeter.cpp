@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -42,6 +43,13 @@ std::uint64_t ScalarSum(const unsigned char* p, std::size_t n, const std::uint32
 }
 
 #ifdef PELKIN_VECTOR_SUMS
+// From KEEP_LAST + k on, 32 bytes that keep the last k bytes of a vector.
+constexpr unsigned char KEEP_LAST[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 // Each byte's index into six rows of 16 look-ups: b - ' ', with a tab in the
 // place of DEL, which no plain text holds.
 __attribute__((target("avx2"), always_inline)) inline __m256i RowIndex(__m256i v)
@@ -100,13 +108,8 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t SumWithRows(
     for (; i + 32 <= n; i += 32)
         add(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
     if (i < n) {
-        static constexpr unsigned char KEEP[64] = {
-            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
-        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(KEEP + (n - i)));
+        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(KEEP_LAST + (n - i)));
         add(_mm256_and_si256(last, keep));
     }
     __m256i total = sums[0];
@@ -121,6 +124,49 @@ __attribute__((target("avx2"))) std::uint64_t VectorSum(const unsigned char* p, 
                                                         const unsigned char* steps)
 {
     return SumWithRows(LoadRows<2>(steps), p, n);
+}
+
+// Bits of a 32-byte vector's positions from `from` on (clamped to 0..32).
+inline std::uint32_t PositionsFrom(std::int64_t from)
+{
+    if (from <= 0)
+        return ~std::uint32_t{0};
+    return from >= 32 ? 0 : ~std::uint32_t{0} << from;
+}
+
+// Counts the wide bytes of a row of at least 32 bytes before `first`, between
+// `first` and `second`, and after `second`. A byte b below 0x80 is wide when bit
+// b >> 4 of wideByLow[b & 15] is set; no byte from 0x80 on is.
+__attribute__((target("avx2,popcnt"))) void CountWideBytes(const unsigned char* p, std::size_t n, std::size_t first,
+                                                            std::size_t second, const unsigned char* wideByLow,
+                                                            std::uint32_t* counts)
+{
+    const __m256i bitsByLow = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(wideByLow)));
+    const __m256i bitOfHigh = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, static_cast<char>(128), 0, 0, 0, 0, 0, 0, 0, 0,
+                                               1, 2, 4, 8, 16, 32, 64, static_cast<char>(128), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    std::uint32_t total = 0, before = 0, after = 0;
+    const auto count = [&](std::size_t at, std::uint32_t keep) __attribute__((target("avx2,popcnt"), always_inline)) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+        const __m256i rowBits = _mm256_shuffle_epi8(bitsByLow, _mm256_and_si256(v, nibble));
+        const __m256i highBit = _mm256_shuffle_epi8(bitOfHigh, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+        const __m256i narrow = _mm256_cmpeq_epi8(_mm256_and_si256(rowBits, highBit), _mm256_setzero_si256());
+        const std::uint32_t wide = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(narrow)) & keep;
+        const auto offset = static_cast<std::int64_t>(at);
+        total += static_cast<std::uint32_t>(__builtin_popcount(wide));
+        before += static_cast<std::uint32_t>(
+            __builtin_popcount(wide & ~PositionsFrom(static_cast<std::int64_t>(first) - offset)));
+        after += static_cast<std::uint32_t>(
+            __builtin_popcount(wide & PositionsFrom(static_cast<std::int64_t>(second) + 1 - offset)));
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        count(i, ~std::uint32_t{0});
+    if (i < n)
+        count(n - 32, ~std::uint32_t{0} << (32 - (n - i)));
+    counts[0] = before;
+    counts[2] = after;
+    counts[1] = total - before - after;
 }
 
 // The coarse sums of many cells at once, each at least 32 bytes long.
@@ -146,7 +192,48 @@ void CellWidthMeter::SetFont(const QFont& font)
     m_font = font;
     m_metrics = QFontMetricsF(font);
     BuildTable();
+    std::deque<RowBounds>().swap(m_rowBounds);  // made for the old font
     Reset(m_nColumns);
+}
+
+void CellWidthMeter::ForgetRows()
+{
+    std::deque<RowBounds>().swap(m_rowBounds);
+    Reset(m_nColumns);
+}
+
+void CellWidthMeter::NoteAppendedRow(const RowStore& store, std::string_view rowText)
+{
+    // Rows that arrive after a gap are looked at by their bytes when asked.
+    const std::size_t row = store.Size() - 1;
+    if (m_bBoundsOnArrival && m_rowBounds.size() == row)
+        m_rowBounds.push_back(BoundsOf(store.At(row), rowText));
+}
+
+CellWidthMeter::RowBounds CellWidthMeter::BoundsOf(const RowStore::Record& record, std::string_view text) const
+{
+    constexpr RowBounds unknown{0xFFFF'FFFF'FFFFull};
+    const std::size_t first = record.SeparatorOffset(0);
+    const std::size_t second = record.SeparatorOffset(1);
+    if (!m_bBoundsOnArrival || !record.IsPlainAscii() || first == std::string_view::npos ||
+        second == std::string_view::npos)
+        return unknown;
+    // The first cell, the second, and all after the second separator (the third and any later ones).
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint32_t counts[3] = {};
+#ifdef PELKIN_VECTOR_SUMS
+    if (text.size() >= 32) {
+        CountWideBytes(bytes, text.size(), first, second, m_wideByLow.data(), counts);
+    } else
+#endif
+    {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            counts[i < first ? 0 : i <= second ? 1 : 2] += m_isWide[bytes[i]];
+    }
+    std::uint64_t packed = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+        packed |= std::uint64_t{std::min(counts[k], UNKNOWN_BOUND)} << (16 * k);
+    return RowBounds{packed};
 }
 
 void CellWidthMeter::Reset(int columnCount)
@@ -198,6 +285,7 @@ void CellWidthMeter::BuildTable()
         m_steps[192 + k] = static_cast<unsigned char>(((advance + roundUp) >> m_nCoarseShift) -
                                                       ((below + roundUp) >> m_nCoarseShift));
     }
+    ChooseWideBytes();
 #ifdef PELKIN_VECTOR_SUMS
     m_bVectorSums = m_nMaxAdvance64 <= 0xFFFF && __builtin_cpu_supports("avx2");
     m_bVectorSums = m_bVectorSums && VectorSumsAgree();
@@ -205,6 +293,30 @@ void CellWidthMeter::BuildTable()
     m_bVectorSums = false;
 #endif
     m_bAdditive = TableAgreesWithFont();
+#ifdef PELKIN_VECTOR_SUMS
+    m_bBoundsOnArrival = m_bAdditive && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+    m_bBoundsOnArrival = false;
+#endif
+}
+
+void CellWidthMeter::ChooseWideBytes()
+{
+    // Digits and all lowercase letters but the two widest are narrow, and every
+    // byte at most as wide as they are: the bytes of most paths, numbers and code.
+    std::vector<std::uint32_t> lowercase(m_advance64.begin() + 'a', m_advance64.begin() + 'z' + 1);
+    std::sort(lowercase.begin(), lowercase.end());
+    m_nNarrowAdvance64 = std::max(lowercase[lowercase.size() - 3],
+                                  *std::max_element(m_advance64.begin() + '0', m_advance64.begin() + '9' + 1));
+    m_isWide.fill(0);
+    m_wideByLow.fill(0);
+    for (std::size_t b = 0; b < 0x80; ++b) {
+        const bool plain = b == '\t' || (b >= 0x20 && b < 0x7F);
+        if (plain && m_advance64[b] > m_nNarrowAdvance64) {
+            m_isWide[b] = 1;
+            m_wideByLow[b & 15] = static_cast<unsigned char>(m_wideByLow[b & 15] | (1u << (b >> 4)));
+        }
+    }
 }
 
 bool CellWidthMeter::VectorSumsAgree() const
@@ -283,9 +395,11 @@ bool CellWidthMeter::IsPlain(std::string_view shown)
 
 void CellWidthMeter::NoteInsertedRow(const RowStore& store, std::size_t row)
 {
+    if (row < m_rowBounds.size())
+        m_rowBounds.insert(m_rowBounds.begin() + static_cast<std::ptrdiff_t>(row), BoundsOf(store.At(row), store.At(row).Text()));
     if (row >= m_nCovered)
         return;  // among the rows still to be looked at
-    LookAtRow(store.At(row));
+    LookAtRow(store.At(row), row);
     SumPendingCells();
     ++m_nCovered;
 }
@@ -294,11 +408,13 @@ void CellWidthMeter::CatchUp(const RowStore& store)
 {
     const std::size_t first = m_nCovered;
     const std::size_t end = store.Size();
+    if (m_rowBounds.size() > end)
+        std::deque<RowBounds>().swap(m_rowBounds);  // cannot be this store's any more
     if (first < end && m_nColumns > 0) {
         if (m_bAdditive)
             SeedFromSample(store, first, end);
-        store.VisitRows(first, end, [this](std::size_t, const RowStore::Record& record) {
-            LookAtRow(record);
+        store.VisitRows(first, end, [this](std::size_t row, const RowStore::Record& record) {
+            LookAtRow(record, row);
             if (m_pending.size() >= PENDING_CELLS)
                 SumPendingCells();
         });
@@ -316,26 +432,32 @@ void CellWidthMeter::SeedFromSample(const RowStore& store, std::size_t first, st
     const std::size_t step = std::max<std::size_t>(count / SEED_ROWS, 1);
     for (std::size_t row = end; row > first;) {
         row -= std::min(step, row - first);
-        LookAtRow(store.At(row));
+        LookAtRow(store.At(row), row);
     }
     SumPendingCells();
 }
 
-void CellWidthMeter::LookAtRow(const RowStore::Record& record)
+void CellWidthMeter::LookAtRow(const RowStore::Record& record, std::size_t row)
 {
     if (m_bAdditive && record.IsPlainAscii())
-        SumPlainRow(record);
+        SumPlainRow(record, row < m_rowBounds.size() ? &m_rowBounds[row] : nullptr);
     else
         MeasureMixedRow(record);
 }
 
-void CellWidthMeter::SumPlainRow(const RowStore::Record& record)
+void CellWidthMeter::SumPlainRow(const RowStore::Record& record, const RowBounds* bounds)
 {
-    // A plain cell is at most as wide as its length times the widest byte.
+    // A plain cell is at most as wide as its length times the widest byte; with
+    // its wide bytes counted as it arrived, its other bytes count as narrow.
     const std::uint64_t widest = record.HasTab() ? m_nMaxAdvance64 : m_nMaxPrintableAdvance64;
     for (std::size_t c = 0; c < static_cast<std::size_t>(m_nColumns); ++c) {
-        const auto bound = static_cast<std::int64_t>(record.FieldLengthBound(c) * widest);
-        if (bound > m_bestSum[c])
+        const std::uint64_t length = record.FieldLengthBound(c);
+        std::uint64_t bound = length * widest;
+        if (bounds != nullptr && c < 3 && bounds->Cell(c) != UNKNOWN_BOUND) {
+            const std::uint64_t wide = std::min<std::uint64_t>(bounds->Cell(c), length);
+            bound = std::min(bound, length * m_nNarrowAdvance64 + wide * (widest - std::min(widest, m_nNarrowAdvance64)));
+        }
+        if (static_cast<std::int64_t>(bound) > m_bestSum[c])
             SumCellIfWider(record.FieldWithoutLineFeed(c), c);
     }
 }
@@ -421,6 +543,7 @@ int CellWidthMeter::WidestCell(const RowStore& store, int column)
     if (m_bAdditive && !SumsAgreeWithFont()) {
         // The sums were wrong for this font after all: measure every cell by the font.
         m_bAdditive = false;
+        m_bBoundsOnArrival = false;
         Reset(m_nColumns);
         CatchUp(store);
     }

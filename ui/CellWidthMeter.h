@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,13 +37,21 @@ public:
     // every row of the store.
     void Reset(int columnCount);
 
+    // Every row of the store was removed.
+    void ForgetRows();
+
+    // Takes note of the row just appended as the store's last, whose bytes
+    // equal `rowText` (the caller's copy, read instead of the one just written):
+    // what is learnt of the widths of its first three cells is kept, so that
+    // asking for the widths seldom reads the row again.
+    void NoteAppendedRow(const RowStore& store, std::string_view rowText);
     // Takes note of a row just stored at `row` in front of the last one, so
     // that the rows after it moved down by one.
     void NoteInsertedRow(const RowStore& store, std::size_t row);
 
     // Width in pixels of the widest cell of `column` over all rows of the store,
-    // -1 when it has no rows or no such column. Rows appended since the last call
-    // need no note; rows stored anywhere else must have been noted.
+    // -1 when it has no rows or no such column. Rows stored since the last call
+    // must have been noted (an appended row left out only costs time).
     int WidestCell(const RowStore& store, int column);
 
     // Width in pixels (rounded up) of the bytes as a cell shows them.
@@ -57,10 +66,20 @@ private:
     void BuildTable();
     bool TableAgreesWithFont() const;
     bool VectorSumsAgree() const;
+    void ChooseWideBytes();
     void CatchUp(const RowStore& store);
     void SeedFromSample(const RowStore& store, std::size_t first, std::size_t end);
-    void LookAtRow(const RowStore::Record& record);
-    void SumPlainRow(const RowStore::Record& record);
+    // How many wide bytes a row's first cell, second cell and the rest after them hold.
+    // 16 bits a cell, written as one word; UNKNOWN_BOUND when not counted.
+    struct RowBounds {
+        std::uint64_t packed;
+        std::uint32_t Cell(std::size_t c) const { return static_cast<std::uint32_t>(packed >> (16 * c)) & 0xFFFF; }
+    };
+    static constexpr std::uint32_t UNKNOWN_BOUND = 0xFFFF;
+    RowBounds BoundsOf(const RowStore::Record& record, std::string_view text) const;
+
+    void LookAtRow(const RowStore::Record& record, std::size_t row);
+    void SumPlainRow(const RowStore::Record& record, const RowBounds* bounds);
     void MeasureMixedRow(const RowStore::Record& record);
     void SumCellIfWider(std::string_view shown, std::size_t column);
     void SumPendingCells();
@@ -79,14 +98,20 @@ private:
     // high bytes, and coarse advances (rounded up to 2^m_nCoarseShift sixty-fourths).
     std::array<unsigned char, 3 * 6 * 16> m_steps{};
     int m_nCoarseShift = 0;
+    // Bytes wider than m_nNarrowAdvance64: per byte, and as bit b >> 4 of entry b & 15.
+    std::uint64_t m_nNarrowAdvance64 = 0;
+    std::array<unsigned char, 256> m_isWide{};
+    std::array<unsigned char, 16> m_wideByLow{};
     bool m_bAdditive = false;
     bool m_bVectorSums = false;
+    bool m_bBoundsOnArrival = false;
     std::uint64_t m_nMaxAdvance64 = 0;           // widest byte the table knows, 1/64 px
     std::uint64_t m_nMaxPrintableAdvance64 = 0;  // widest byte but the tab
     static constexpr std::size_t SEED_ROWS = 1024;
 
     int m_nColumns = 0;
     std::size_t m_nCovered = 0;                // rows looked at, from the first
+    std::deque<RowBounds> m_rowBounds;         // of the first rows of the store, as they arrived
     std::vector<std::int64_t> m_bestSum;       // widest summed cell per column, 1/64 px
     std::vector<std::string> m_bestSumText;    // its bytes, to check against the font
     std::vector<bool> m_bestSumChecked;

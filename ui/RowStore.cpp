@@ -80,7 +80,7 @@ __attribute__((target("avx2,bmi,popcnt"))) void VectorSurveyBytes(const unsigned
 }
 #endif
 
-std::uint32_t SeparatorOffset(std::size_t position, std::uint32_t none, std::uint32_t far)
+std::uint32_t StoredOffset(std::size_t position, std::uint32_t none, std::uint32_t far)
 {
     if (position == std::string_view::npos)
         return none;
@@ -150,15 +150,16 @@ RowStore::Record RowStore::Store(std::string_view bytes)
     Record record;
     record.m_text = target;
     record.m_length = static_cast<std::uint32_t>(size);
-    Survey(record);
+    Survey(record, bytes);
     return record;
 }
 
-void RowStore::Survey(Record& record)
+void RowStore::Survey(Record& record, std::string_view bytes)
 {
-    // One look at the bytes, just copied and still in the cache.
-    const auto* p = reinterpret_cast<const unsigned char*>(record.m_text);
-    const std::size_t n = record.m_length;
+    // One look at the caller's bytes, in the cache; the copy just written is
+    // not read back so soon.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
     const std::size_t checked = n != 0 && p[n - 1] == '\n' ? n - 1 : n;
     Findings findings;
 #ifdef PELKIN_VECTOR_SURVEY
@@ -171,9 +172,9 @@ void RowStore::Survey(Record& record)
 #else
     SurveyBytes(p, checked, findings);
 #endif
-    const std::uint32_t first = SeparatorOffset(findings.separators[0], NO_SEPARATOR, FAR_SEPARATOR);
+    const std::uint32_t first = StoredOffset(findings.separators[0], NO_SEPARATOR, FAR_SEPARATOR);
     const std::uint32_t second =
-        first == FAR_SEPARATOR ? FAR_SEPARATOR : SeparatorOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
+        first == FAR_SEPARATOR ? FAR_SEPARATOR : StoredOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
     record.m_nLayout = first | (second << SECOND_SHIFT) | (findings.plain ? PLAIN_ASCII : 0) |
                        (findings.tab ? HAS_TAB : 0) | (findings.separatorCount > 2 ? MORE_SEPARATORS : 0) |
                        (checked != n ? ENDS_WITH_LINE_FEED : 0);

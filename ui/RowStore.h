@@ -44,6 +44,16 @@ public:
             return bytes;
         }
 
+        // Offset of the first (0) or second (1) separator; the row's length when
+        // it has no such separator, npos when it lies beyond FAR_SEPARATOR.
+        std::size_t SeparatorOffset(int which) const
+        {
+            const std::size_t offset = which == 0 ? FirstSeparator() : SecondSeparator();
+            if (offset == FAR_SEPARATOR)
+                return std::string_view::npos;
+            return offset == NO_SEPARATOR ? m_length : offset;
+        }
+
     private:
         friend class RowStore;
         std::size_t FirstSeparator() const { return m_nLayout & OFFSET_MASK; }
@@ -109,8 +119,8 @@ private:
 
     // Copies the bytes into a block and returns the row's record.
     Record Store(std::string_view bytes);
-    // Fills in where the separators are and what bytes the stored row holds.
-    static void Survey(Record& record);
+    // Fills in where the separators are and what bytes the row holds.
+    static void Survey(Record& record, std::string_view bytes);
     char* NewBlock(std::size_t size);
 
     static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 20;
