@@ -321,17 +321,17 @@ void CellWidthMeter::ChooseWideBytes()
 
 bool CellWidthMeter::VectorSumsAgree() const
 {
-    // Texts of every length up to a few vectors, every plain byte among them.
+    // Texts of every length from one vector to a few, every plain byte among them.
     std::string probe;
     for (int a = 0x20; a < 0x7F + 0x40; ++a) {
         probe.push_back(a % 16 == 0 ? '\t' : static_cast<char>(0x20 + a % 0x5F));
+        if (probe.size() < 32)
+            continue;
         const auto* p = reinterpret_cast<const unsigned char*>(probe.data());
         const std::uint64_t exact = ScalarSum(p, probe.size(), m_advance64.data());
         std::uint64_t coarse = 0;
         const std::string_view cell = probe;
         CoarseSums(&cell, 1, &coarse);
-        if (probe.size() < 32)
-            continue;
         if (Sum(probe) != exact || coarse < exact || coarse - exact >= probe.size() << m_nCoarseShift)
             return false;
     }

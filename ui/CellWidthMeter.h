@@ -86,7 +86,8 @@ private:
     void SumExactlyIfWider(std::string_view shown, std::size_t column);
     bool SumsAgreeWithFont();
     std::uint64_t Sum(std::string_view plain) const;
-    // At least Sum() of each cell, by less than 2^m_nCoarseShift sixty-fourths a byte; quicker.
+    // At least Sum() of each cell, by less than 2^m_nCoarseShift sixty-fourths a
+    // byte; quicker. Every cell is at least 32 bytes long.
     void CoarseSums(const std::string_view* cells, std::size_t count, std::uint64_t* sums) const;
     static bool IsPlain(std::string_view shown);
 
