@@ -18,13 +18,16 @@ namespace pelkin {
 // Knows the widest cell of each column of the result list, exactly, without
 // measuring a million cells by the font when asked. The list's font has kerning
 // and optional shaping switched off, so the width of printable ASCII text is the
-// sum of its characters' advances, taken from a table. When the widths are asked
-// for, the rows stored since the last time are looked at: a plain ASCII cell that
-// is too short to beat the widest so far even if every byte were the widest
-// character is passed over, the others are summed; any other cell is measured by
-// the font. The table is checked against the font when the font is set, and each
-// column's widest sum is checked again; should they ever disagree, every cell is
-// measured by the font.
+// sum of its characters' advances, taken from a table. As a row arrives, only the
+// wide bytes of its first three cells are counted (one vector look-up over bytes
+// still in the cache). When the widths are asked for, the rows stored since the
+// last time are looked at: a plain ASCII cell whose length and wide bytes show it
+// cannot beat the widest so far is passed over without reading it; the others get
+// a coarse vector sum (never less than the exact one), and the few that may still
+// win are summed exactly. Any other cell is measured by the font. The table and
+// the vector sums are checked when the font is set, and each column's widest sum
+// is checked against the font; should they ever disagree, every cell is measured
+// by the font.
 class CellWidthMeter {
 public:
     explicit CellWidthMeter(const QFont& font);
