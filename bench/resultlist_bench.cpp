@@ -1,7 +1,8 @@
 // Appends a million realistic rows to the result list, one AddRow at a time, and
-// prints the time per row against a plain vector of strings, the time of sizing
-// every column over all rows, the memory per row against the rows' text bytes,
-// and how long scrolling and selecting take on the full list.
+// prints the time per row against a plain vector of strings measured the same
+// way, the time of sizing every column over all rows against the appending, the
+// memory per row against the rows' text bytes, and how long scrolling and
+// selecting take on the full list.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -9,6 +10,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -104,12 +106,9 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// With `cold`, an append starts from a heap that has given its free memory back,
-// as in a fresh run; otherwise it reuses what the last run freed.
-double PlainAppendSeconds(const RowTexts& rows, bool cold)
+// Appends every row to a plain vector of strings, the yardstick for AddRow.
+double PlainAppendSeconds(const RowTexts& rows)
 {
-    if (cold)
-        malloc_trim(0);
     QElapsedTimer timer;
     std::vector<std::string> plain;
     timer.start();
@@ -121,11 +120,9 @@ double PlainAppendSeconds(const RowTexts& rows, bool cold)
     return seconds;
 }
 
-double ListAppendSeconds(pelkin::CResultList& list, const RowTexts& rows, bool cold)
+double ListAppendSeconds(pelkin::CResultList& list, const RowTexts& rows)
 {
     pelkin::RowSink& sink = list;  // the way the search run hands rows over
-    if (cold)
-        malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
     for (std::size_t i = 0; i < rows.Count(); ++i)
@@ -163,15 +160,66 @@ int main(int argc, char** argv)
     list.AutoSizeColumns(-1);
     QApplication::processEvents();
 
-    // A fresh heap: the first search of a run. Memory is measured here.
-    const double plainCold = PlainAppendSeconds(rows, true);
+    // Comparing AddRow with the plain append is only fair when both write to
+    // memory in the same state. Freed memory stays mapped (no trimming, no
+    // mmap'ed chunks), a throw-away round of each side faults its pages in, and
+    // then the two sides take turns for ROUNDS rounds, the best round of each
+    // counting: neither pays page faults the other is spared, and a noisy
+    // round on either side does not decide the ratio. The fresh-heap figures
+    // (pages handed back to the system before each side's first round) come
+    // first, with the memory per row; they are shown, not compared.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    constexpr int ROUNDS = 5;
+
+    malloc_trim(0);
+    const double plainCold = PlainAppendSeconds(rows);
     malloc_trim(0);
     const std::size_t before = HeapInUse();
-    const double listCold = ListAppendSeconds(list, rows, true);
-    const double announce = Seconds([&] { list.FlushPendingRows(); });
-    const double autoSizeCold = announce + Seconds([&] { list.AutoSizeColumns(-1); });
+    const double listCold = ListAppendSeconds(list, rows);
+    const double announceCold = Seconds([&] { list.FlushPendingRows(); });
+    const double autoSizeCold = Seconds([&] { list.AutoSizeColumns(-1); });
     const double bytesPerRow = double(HeapInUse() - before) / double(count);
     const double autoSizeAgain = Seconds([&] { list.AutoSizeColumns(-1); });
+    const int widths[3] = {list.GetColumnWidth(0), list.GetColumnWidth(1), list.GetColumnWidth(2)};
+    list.DeleteAllItems();
+
+    PlainAppendSeconds(rows);  // throw-away rounds: every page both sides use is now mapped
+    ListAppendSeconds(list, rows);
+    list.DeleteAllItems();
+    double plainBest = 1e9, listBest = 1e9, announceBest = 1e9, autoSizeBest = 1e9;
+    for (int round = 0; round < ROUNDS; ++round) {
+        plainBest = std::min(plainBest, PlainAppendSeconds(rows));
+        listBest = std::min(listBest, ListAppendSeconds(list, rows));
+        announceBest = std::min(announceBest, Seconds([&] { list.FlushPendingRows(); }));
+        autoSizeBest = std::min(autoSizeBest, Seconds([&] { list.AutoSizeColumns(-1); }));
+        if (round + 1 < ROUNDS)
+            list.DeleteAllItems();
+    }
+    const bool sameWidths = widths[0] == list.GetColumnWidth(0) && widths[1] == list.GetColumnWidth(1) &&
+                            widths[2] == list.GetColumnWidth(2);
+
+    const double n = double(count);
+    const double ns = 1e9 / n;
+    std::printf("rows                         %zu (text %.1f bytes a row, 1 to %u rows a file)\n", count, textPerRow,
+                maxRowsPerFile);
+    std::printf("pre-faulted, best of %d rounds each, taking turns:\n", ROUNDS);
+    std::printf("  plain vector<string> append  %6.1f ns a row\n", plainBest * ns);
+    std::printf("  CResultList::AddRow          %6.1f ns a row\n", listBest * ns);
+    std::printf("  AddRow / plain append        %6.2fx\n", listBest / plainBest);
+    std::printf("  AutoSizeColumns(-1), all     %6.1f ms = %.2fx all the AddRows (%.1f ms)\n", autoSizeBest * 1e3,
+                autoSizeBest / listBest, listBest * 1e3);
+    std::printf("  announcing rows to the view  %6.1f ms (otherwise on the next turn of the event loop)\n",
+                announceBest * 1e3);
+    std::printf("fresh heap, first round of each:\n");
+    std::printf("  plain vector<string> append  %6.1f ns a row\n", plainCold * ns);
+    std::printf("  CResultList::AddRow          %6.1f ns a row\n", listCold * ns);
+    std::printf("  AutoSizeColumns(-1), all     %6.1f ms (announcing: %.1f ms)\n", autoSizeCold * 1e3,
+                announceCold * 1e3);
+    std::printf("  AutoSizeColumns(-1), again   %6.3f ms (widths %d %d %d%s)\n", autoSizeAgain * 1e3, widths[0],
+                widths[1], widths[2], sameWidths ? "" : ", NOT THE SAME IN LATER ROUNDS");
+    std::printf("memory                       %.1f bytes a row = text + %.1f bytes\n", bytesPerRow,
+                bytesPerRow - textPerRow);
 
     QApplication::processEvents();
     const double paint = Seconds([&] { list.viewport()->repaint(); });
@@ -197,34 +245,8 @@ int main(int argc, char** argv)
             list.viewport()->repaint();
         }
     });
-    const int widths[3] = {list.GetColumnWidth(0), list.GetColumnWidth(1), list.GetColumnWidth(2)};
     const double clear = Seconds([&] { list.DeleteAllItems(); });
 
-    // A warm heap: each kind of append right after one of its own kind, reusing
-    // the memory that the last one freed (the list keeps its blocks for that).
-    double plainWarm = 1e9, listWarm = 1e9, autoSizeWarm = 1e9;
-    for (int round = 0; round < 3; ++round)
-        plainWarm = std::min(plainWarm, PlainAppendSeconds(rows, false));
-    for (int round = 0; round < 3; ++round) {
-        listWarm = std::min(listWarm, ListAppendSeconds(list, rows, false));
-        autoSizeWarm = std::min(autoSizeWarm, Seconds([&] { list.AutoSizeColumns(-1); }));
-        list.DeleteAllItems();
-    }
-
-    const double n = double(count);
-    std::printf("rows                         %zu (text %.1f bytes a row, 1 to %u rows a file)\n", count, textPerRow,
-                maxRowsPerFile);
-    std::printf("                             fresh heap     warm heap\n");
-    std::printf("plain vector<string> append  %6.1f ns      %6.1f ns a row\n", plainCold / n * 1e9, plainWarm / n * 1e9);
-    std::printf("CResultList::AddRow          %6.1f ns      %6.1f ns a row\n", listCold / n * 1e9, listWarm / n * 1e9);
-    std::printf("  AddRow / plain append      %6.2fx        %6.2fx\n", listCold / plainCold, listWarm / plainWarm);
-    std::printf("AutoSizeColumns(-1), all     %6.1f ms      %6.1f ms (announcing the rows to the view: %.1f ms)\n",
-                autoSizeCold * 1e3, autoSizeWarm * 1e3, announce * 1e3);
-    std::printf("  AutoSize / all the AddRows %6.2fx        %6.2fx\n", autoSizeCold / listCold, autoSizeWarm / listWarm);
-    std::printf("AutoSizeColumns(-1), again   %.3f ms (widths %d %d %d)\n", autoSizeAgain * 1e3, widths[0], widths[1],
-                widths[2]);
-    std::printf("memory                       %.1f bytes a row = text + %.1f bytes\n", bytesPerRow,
-                bytesPerRow - textPerRow);
     std::printf("repaint                      %.2f ms\n", paint * 1e3);
     std::printf("scroll to bottom + repaint   %.2f ms\n", toBottom * 1e3);
     std::printf("scroll to middle + repaint   %.2f ms\n", middle * 1e3);

@@ -90,7 +90,7 @@ void CResultList::SetColumns(std::string_view headings)
     for (std::string_view field : RowStore::SplitFields(headings))
         fields.emplace_back(field);
     m_pModel->SetHeadings(std::move(fields));
-    m_meter.Reset(GetColumnCount(), GetItemCount() == 0);
+    m_meter.Reset(GetColumnCount());
     for (int column = 0; column < GetColumnCount(); ++column)
         setColumnWidth(column, 0);
 }
@@ -105,9 +105,12 @@ int CResultList::AddRow(const char* rowText, int imageIndex, int rowIndex)
 int CResultList::AddRow(std::string_view rowText, [[maybe_unused]] int imageIndex, int rowIndex)
 {
     const int index = m_pModel->AddRow(rowText, rowIndex);
-    if (index >= 0)
-        m_meter.NoteRow(m_pModel->Store().Row(static_cast<std::size_t>(index)), static_cast<std::size_t>(index),
-                        index + 1 != GetItemCount());
+    if (index < 0)
+        return index;
+    if (index + 1 == GetItemCount())
+        m_meter.NoteAppendedRow(m_pModel->Store(), rowText);
+    else
+        m_meter.NoteInsertedRow(m_pModel->Store(), static_cast<std::size_t>(index));
     return index;
 }
 
@@ -163,7 +166,7 @@ int CResultList::sizeHintForColumn(int column) const
 void CResultList::DeleteAllItems()
 {
     m_pModel->Clear();
-    m_meter.Reset(GetColumnCount(), true);
+    m_meter.ForgetRows();
 }
 
 int CResultList::GetItemCount() const

@@ -2,16 +2,99 @@
 
 #include <cstring>
 #include <limits>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PELKIN_VECTOR_SURVEY 1
+#endif
 
 #include "search/RowSink.h"
 
 namespace pelkin {
 
+namespace {
+
+// What one look at a row's bytes tells.
+struct Findings {
+    std::size_t separators[2] = {std::string_view::npos, std::string_view::npos};
+    std::size_t separatorCount = 0;
+    bool plain = true;
+    bool tab = false;
+
+    void AddSeparator(std::size_t position)
+    {
+        if (separatorCount < 2)
+            separators[separatorCount] = position;
+        ++separatorCount;
+    }
+};
+
+void SurveyBytes(const unsigned char* p, std::size_t n, Findings& findings)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b == static_cast<unsigned char>(FIELD_SEPARATOR))
+            findings.AddSeparator(i);
+        else if (b == '\t')
+            findings.tab = true;
+        else if (b < 0x20 || b > 0x7E)
+            findings.plain = false;
+    }
+}
+
+#ifdef PELKIN_VECTOR_SURVEY
+// The same, 32 bytes at a time, for at least 32 bytes; the last 32 are read
+// again, with the separators already seen masked out.
+__attribute__((target("avx2,bmi,popcnt"))) void VectorSurveyBytes(const unsigned char* p, std::size_t n,
+                                                                   Findings& findings)
+{
+    const __m256i separator = _mm256_set1_epi8(FIELD_SEPARATOR);
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i space = _mm256_set1_epi8(' ');
+    const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i printableSpan = _mm256_set1_epi8(static_cast<char>(0x5E ^ 0x80));
+    __m256i bad = _mm256_setzero_si256();
+    __m256i tabs = _mm256_setzero_si256();
+    const auto look = [&](std::size_t at, std::uint32_t keep) __attribute__((target("avx2,bmi,popcnt"))) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+        const __m256i isSeparator = _mm256_cmpeq_epi8(v, separator);
+        const __m256i isTab = _mm256_cmpeq_epi8(v, tab);
+        // Unsigned (v - ' ') > '~' - ' ', by a signed compare of flipped bytes.
+        const __m256i outside = _mm256_cmpgt_epi8(_mm256_xor_si256(_mm256_sub_epi8(v, space), flip), printableSpan);
+        bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_or_si256(isSeparator, isTab), outside));
+        tabs = _mm256_or_si256(tabs, isTab);
+        std::uint32_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(isSeparator)) & keep;
+        if (mask == 0)
+            return;
+        const std::size_t seen = findings.separatorCount;
+        findings.separatorCount += static_cast<std::size_t>(__builtin_popcount(mask));
+        for (std::size_t k = seen; k < 2 && mask != 0; ++k, mask &= mask - 1)
+            findings.separators[k] = at + static_cast<std::size_t>(__builtin_ctz(mask));
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        look(i, ~std::uint32_t{0});
+    if (i < n)
+        look(n - 32, ~std::uint32_t{0} << (32 - (n - i)));
+    findings.plain = _mm256_testz_si256(bad, bad) != 0;
+    findings.tab = _mm256_testz_si256(tabs, tabs) == 0;
+}
+#endif
+
+std::uint32_t StoredOffset(std::size_t position, std::uint32_t none, std::uint32_t far)
+{
+    if (position == std::string_view::npos)
+        return none;
+    return position < far ? static_cast<std::uint32_t>(position) : far;
+}
+
+}  // namespace
+
+
 bool RowStore::Append(std::string_view rowText)
 {
     if (rowText.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
-    m_rows.push_back({Store(rowText), static_cast<std::uint32_t>(rowText.size())});
+    m_rows.push_back(Store(rowText));
     return true;
 }
 
@@ -19,14 +102,14 @@ bool RowStore::Insert(std::size_t index, std::string_view rowText)
 {
     if (rowText.size() > std::numeric_limits<std::uint32_t>::max() || index > m_rows.size())
         return false;
-    const RowRecord record{Store(rowText), static_cast<std::uint32_t>(rowText.size())};
+    const Record record = Store(rowText);
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(index), record);
     return true;
 }
 
 void RowStore::Clear()
 {
-    std::deque<RowRecord>().swap(m_rows);
+    std::deque<Record>().swap(m_rows);
     std::size_t kept = m_spareBlocks.size() * BLOCK_SIZE;
     for (Block& block : m_blocks) {
         if (block.size == BLOCK_SIZE && kept + BLOCK_SIZE <= KEPT_BYTES) {
@@ -43,10 +126,10 @@ void RowStore::Clear()
 
 std::size_t RowStore::BytesReserved() const
 {
-    return m_nBlockBytes + m_rows.size() * sizeof(RowRecord);
+    return m_nBlockBytes + m_rows.size() * sizeof(Record);
 }
 
-const char* RowStore::Store(std::string_view bytes)
+RowStore::Record RowStore::Store(std::string_view bytes)
 {
     const std::size_t size = bytes.size();
     char* target;
@@ -64,7 +147,37 @@ const char* RowStore::Store(std::string_view bytes)
     }
     if (size != 0)
         std::memcpy(target, bytes.data(), size);
-    return target;
+    Record record;
+    record.m_text = target;
+    record.m_length = static_cast<std::uint32_t>(size);
+    Survey(record, bytes);
+    return record;
+}
+
+void RowStore::Survey(Record& record, std::string_view bytes)
+{
+    // One look at the caller's bytes, in the cache; the copy just written is
+    // not read back so soon.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const std::size_t checked = n != 0 && p[n - 1] == '\n' ? n - 1 : n;
+    Findings findings;
+#ifdef PELKIN_VECTOR_SURVEY
+    static const bool vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                __builtin_cpu_supports("popcnt");
+    if (vectors && checked >= 32)
+        VectorSurveyBytes(p, checked, findings);
+    else
+        SurveyBytes(p, checked, findings);
+#else
+    SurveyBytes(p, checked, findings);
+#endif
+    const std::uint32_t first = StoredOffset(findings.separators[0], NO_SEPARATOR, FAR_SEPARATOR);
+    const std::uint32_t second =
+        first == FAR_SEPARATOR ? FAR_SEPARATOR : StoredOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
+    record.m_nLayout = first | (second << SECOND_SHIFT) | (findings.plain ? PLAIN_ASCII : 0) |
+                       (findings.tab ? HAS_TAB : 0) | (findings.separatorCount > 2 ? MORE_SEPARATORS : 0) |
+                       (checked != n ? ENDS_WITH_LINE_FEED : 0);
 }
 
 char* RowStore::NewBlock(std::size_t size)

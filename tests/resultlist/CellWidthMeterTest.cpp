@@ -1,0 +1,338 @@
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "search/RowSink.h"
+#include "ui/CellText.h"
+#include "ui/CellWidthMeter.h"
+#include "ui/RowStore.h"
+
+using namespace pelkin;
+using Rows = std::vector<std::string>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+// The font the result list measures with.
+QFont ListFont()
+{
+    QFont font = QTableView().font();
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
+std::string Join(const std::vector<std::string>& fields)
+{
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text.push_back(FIELD_SEPARATOR);
+        text += fields[i];
+    }
+    return text;
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string RandomCell(QRandomGenerator& random, int maxPieces, bool plain)
+{
+    static const char* const plainPieces[] = {"a", "W", "i", "l", "m", "\t", " ", "@", "0", "7", "<=>", "AV",
+                                              "fi", "std::string ", "/src/", "_", "~", "MW", ".", "x"};
+    static const char* const otherPieces[] = {"\xc3\xa9", "\xe6\x96\x87", "\xff", "\x1b"};
+    std::string cell;
+    const int n = random.bounded(maxPieces + 1);
+    for (int i = 0; i < n; ++i) {
+        if (!plain && random.bounded(8) == 0)
+            cell += otherPieces[random.bounded(int(std::size(otherPieces)))];
+        else
+            cell += plainPieces[random.bounded(int(std::size(plainPieces)))];
+    }
+    return cell;
+}
+
+// Three-field rows of random plain cells, short and long, a few with other bytes.
+Rows MixedRows(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    Rows rows;
+    std::string path;
+    for (int r = 0; r < count; ++r) {
+        if (r % 5 == 0)
+            path = RandomCell(random, 30, r % 50 != 0);
+        const bool plain = random.bounded(20) != 0;
+        rows.push_back(Join({path, std::to_string(random.bounded(100000)), RandomCell(random, 60, plain) + "\n"}));
+    }
+    return rows;
+}
+
+// Cells of equal width but different bytes, and the widest of them not the longest.
+Rows TiedRows()
+{
+    Rows rows;
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string cell = letters;
+    for (int r = 0; r < 2000; ++r) {
+        std::next_permutation(cell.begin(), cell.end());
+        rows.push_back(Join({cell, std::to_string(r % 10), Repeat("i", 80) + "\n"}));
+    }
+    rows.push_back(Join({"short", "8", Repeat("W", 40) + "\n"}));
+    rows.push_back(Join({Repeat("m", 36), "9", Repeat("W", 40) + "\n"}));
+    return rows;
+}
+
+// Cells that grow row by row, or shrink: the widest comes last, or first.
+Rows GrowingRows(bool growing)
+{
+    Rows rows;
+    for (int r = 0; r < 3000; ++r) {
+        const int n = growing ? r : 3000 - r;
+        rows.push_back(Join({Repeat("ab/", n / 20), std::to_string(n), Repeat("x = y; ", n / 15) + "\t" + "\n"}));
+    }
+    return rows;
+}
+
+// Narrow long cells against wide short ones, around the 32-byte vectors.
+Rows NarrowAndWideRows()
+{
+    Rows rows;
+    for (int n = 1; n < 200; ++n) {
+        rows.push_back(Join({Repeat("i", n), Repeat("1", n % 9), Repeat("l", 2 * n) + "\n"}));
+        rows.push_back(Join({Repeat("W", n / 3), Repeat("0", n % 7), Repeat("@", n / 2)}));
+        rows.push_back(Join({Repeat("\t", n / 8) + Repeat("i", n), "", Repeat("m", n / 2) + "\n"}));
+    }
+    rows.push_back("no separator at all, one cell");
+    rows.push_back(Join({"", "", "", "a fourth field is not shown"}));
+    return rows;
+}
+
+// A cell of wide characters just narrower (by 1 to 3 pixels) than `width`.
+std::string JustNarrower(const QFontMetricsF& metrics, qreal width)
+{
+    std::string cell;
+    for (const char piece : {'W', '@', 'm', 'i'}) {
+        while (metrics.horizontalAdvance(QString::fromStdString(cell + piece)) < width - 1.0)
+            cell.push_back(piece);
+    }
+    return cell;
+}
+
+// Cells of narrow characters only (digits, lowercase, spaces) that are the widest
+// by a hair, after many cells of wide characters that come close.
+Rows NearTieRows()
+{
+    const QFontMetricsF metrics(ListFont());
+    Rows rows;
+    for (const int n : {5, 12, 31, 32, 33, 47, 64, 65, 100, 150}) {
+        const std::string digits = Repeat("0", n);
+        const std::string words = Repeat("ab cd ", n / 6 + 1).substr(0, std::size_t(n));
+        const std::string nearDigits = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(digits)));
+        const std::string nearWords = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(words)));
+        for (int r = 0; r < 30; ++r)
+            rows.push_back(Join({nearWords, nearDigits, nearWords + "\n"}));
+    }
+    Rows winners;
+    for (const int n : {5, 12, 31, 32, 33, 47, 64, 65, 100, 150})
+        winners.push_back(Join({Repeat("ab cd ", n / 6 + 1).substr(0, std::size_t(n)), Repeat("0", n),
+                                Repeat("ab cd ", n / 6 + 1).substr(0, std::size_t(n)) + "\n"}));
+    // The winners one at a time, each checked against the font on its own.
+    rows.insert(rows.end(), winners.begin(), winners.end());
+    return rows;
+}
+
+int WidestByFont(const CellWidthMeter& meter, const RowStore& store, std::size_t column)
+{
+    int widest = 0;
+    for (std::size_t row = 0; row < store.Size(); ++row)
+        widest = std::max(widest, meter.TextWidth(store.Field(row, column)));
+    return widest;
+}
+
+void Append(RowStore& store, CellWidthMeter& meter, const std::string& row)
+{
+    QVERIFY(store.Append(row));
+    meter.NoteAppendedRow(store, row);
+}
+
+void CompareWithFont(CellWidthMeter& meter, const RowStore& store)
+{
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(meter.WidestCell(store, c), WidestByFont(meter, store, std::size_t(c)));
+}
+
+}  // namespace
+
+class CellWidthMeterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordKnowsItsFields_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("tab");
+        QTest::newRow("three fields") << QByteArray("/a/b.cpp\x01" "12\x01" "int x;\n") << true << false;
+        QTest::newRow("long, separators past 32 bytes")
+            << QByteArray("/home/dev/src/some/rather/long/path/name.cpp\x01" "123456\x01" "\treturn value + count;\n")
+            << true << true;
+        QTest::newRow("one field") << QByteArray("just one field") << true << false;
+        QTest::newRow("empty") << QByteArray("") << true << false;
+        QTest::newRow("empty fields") << QByteArray("\x01\x01") << true << false;
+        QTest::newRow("trailing separator") << QByteArray("a\x01") << true << false;
+        QTest::newRow("four fields") << QByteArray("a\x01" "b\x01" "c\x01" "d") << true << false;
+        QTest::newRow("four fields, long")
+            << QByteArray("0123456789012345678901234567890123456789\x01" "b\x01" "c\x01" "d\n") << true << false;
+        QTest::newRow("line feed inside") << QByteArray("a\nb\x01" "c") << false << false;
+        QTest::newRow("line feed only") << QByteArray("\n") << true << false;
+        QTest::newRow("non-ASCII") << QByteArray("/home/j\xc3\xbcrgen/x\x01" "1\x01" "y") << false << false;
+        QTest::newRow("control byte, long")
+            << QByteArray("/a/b\x01" "1\x01" "0123456789012345678901234567890123456789\x1b") << false << false;
+        QTest::newRow("DEL") << QByteArray("a\x7f") << false << false;
+        QTest::newRow("first separator far in")
+            << QByteArray(std::string(20000, 'p').c_str()) + "\x01" "7\x01" "line\n" << true << false;
+        QTest::newRow("second separator far in")
+            << QByteArray("p\x01") + QByteArray(std::string(20000, '7').c_str()) + "\x01" "line\n" << true << false;
+    }
+    void recordKnowsItsFields()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, plain);
+        QFETCH(bool, tab);
+        RowStore store;
+        const std::string text(row.constData(), std::size_t(row.size()));
+        QVERIFY(store.Append("before"));
+        QVERIFY(store.Append(text));
+        const RowStore::Record& record = store.At(1);
+        QCOMPARE(record.IsPlainAscii(), plain);
+        QCOMPARE(record.HasTab(), tab);
+        for (std::size_t field = 0; field < 5; ++field) {
+            const std::string_view expected = RowStore::FieldAt(text, field);
+            QCOMPARE(std::string(record.Field(field)), std::string(expected));
+            QCOMPARE(std::string(record.FieldWithoutLineFeed(field)), std::string(CellText::WithoutLineFeed(expected)));
+            QVERIFY(record.FieldLengthBound(field) >= expected.size());
+            if (field < 2 && text.size() < 16000)
+                QCOMPARE(record.FieldLengthBound(field), expected.size());
+        }
+    }
+
+    void widestCellMatchesFontOnEveryCell_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("mixed") << MixedRows(4000, 42);
+        QTest::newRow("mixed, other seed") << MixedRows(4000, 7);
+        QTest::newRow("ties") << TiedRows();
+        QTest::newRow("growing") << GrowingRows(true);
+        QTest::newRow("shrinking") << GrowingRows(false);
+        QTest::newRow("narrow and wide") << NarrowAndWideRows();
+        QTest::newRow("near ties") << NearTieRows();
+    }
+    void widestCellMatchesFontOnEveryCell()
+    {
+        QFETCH(Rows, rows);
+        RowStore store;
+        CellWidthMeter meter(ListFont());
+        QVERIFY(meter.IsAdditive());  // the quick way is the one under test
+        meter.Reset(3);
+        // Asked for part way, then after more rows, some inserted in front.
+        const std::size_t half = rows.size() / 2;
+        for (std::size_t r = 0; r < half; ++r)
+            Append(store, meter, rows[r]);
+        CompareWithFont(meter, store);
+        for (std::size_t r = half; r < rows.size(); ++r) {
+            if (r % 97 == 0) {
+                QVERIFY(store.Insert(r % 13, rows[r]));
+                meter.NoteInsertedRow(store, r % 13);
+            } else {
+                Append(store, meter, rows[r]);
+            }
+        }
+        CompareWithFont(meter, store);
+        QVERIFY(meter.IsAdditive());
+    }
+
+    void narrowWinnerAfterCloseWideCells_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("last");
+        for (const int n : {5, 12, 31, 32, 33, 47, 64, 65, 100, 150}) {
+            QTest::addRow("%d bytes, first", n) << n << false;
+            QTest::addRow("%d bytes, last", n) << n << true;
+        }
+    }
+    void narrowWinnerAfterCloseWideCells()
+    {
+        // Each column's widest cell holds narrow bytes only and comes first or
+        // last, among many wide cells that fall short of it by a pixel or two.
+        QFETCH(int, length);
+        QFETCH(bool, last);
+        const QFontMetricsF metrics(ListFont());
+        const std::string digits = Repeat("0", length);
+        const std::string words = Repeat("ab cd ", length / 6 + 1).substr(0, std::size_t(length));
+        const std::string nearDigits = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(digits)));
+        const std::string nearWords = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(words)));
+        RowStore store;
+        CellWidthMeter meter(ListFont());
+        meter.Reset(3);
+        if (!last)
+            Append(store, meter, Join({words, digits, words + "\n"}));
+        for (int r = 0; r < 3000; ++r)
+            Append(store, meter, Join({nearWords, nearDigits, nearWords + "\n"}));
+        if (last)
+            Append(store, meter, Join({words, digits, words + "\n"}));
+        CompareWithFont(meter, store);
+        QVERIFY(meter.WidestCell(store, 1) > meter.TextWidth(nearDigits));
+    }
+
+    void widestCellAfterFontAndColumnChanges()
+    {
+        const Rows rows = MixedRows(3000, 3);
+        RowStore store;
+        CellWidthMeter meter(ListFont());
+        meter.Reset(2);
+        for (const std::string& row : rows)
+            Append(store, meter, row);
+        QCOMPARE(meter.WidestCell(store, 1), WidestByFont(meter, store, 1));
+        QCOMPARE(meter.WidestCell(store, 2), -1);  // no such column yet
+        meter.Reset(3);
+        CompareWithFont(meter, store);
+        QFont bigger = ListFont();
+        bigger.setPointSizeF(bigger.pointSizeF() * 2.5);
+        meter.SetFont(bigger);
+        for (const std::string& row : MixedRows(500, 4))
+            Append(store, meter, row);
+        CompareWithFont(meter, store);
+        QFont monospace = ListFont();
+        monospace.setFamily("monospace");
+        monospace.setStyleHint(QFont::Monospace);
+        meter.SetFont(monospace);
+        CompareWithFont(meter, store);
+    }
+
+    void forgottenRowsStartAfresh()
+    {
+        RowStore store;
+        CellWidthMeter meter(ListFont());
+        meter.Reset(3);
+        for (const std::string& row : MixedRows(1000, 5))
+            Append(store, meter, row);
+        CompareWithFont(meter, store);
+        store.Clear();
+        meter.ForgetRows();
+        QCOMPARE(meter.WidestCell(store, 0), -1);
+        Append(store, meter, Join({"x", "1", "y\n"}));
+        CompareWithFont(meter, store);
+    }
+};
+
+QTEST_MAIN(CellWidthMeterTest)
+#include "CellWidthMeterTest.moc"
