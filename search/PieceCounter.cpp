@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "search/Vectorization.h"
+
+#if PELKIN_X86_VECTORS
 #include <emmintrin.h>
 #include <immintrin.h>
+#endif
 
 namespace pelkin {
 
@@ -43,6 +47,7 @@ std::int64_t CountLineFeedsScalar(const char* at, const char* end)
     return count;
 }
 
+#if PELKIN_X86_VECTORS
 std::int64_t BlockLineFeedsSse2(const char* at)
 {
     const __m128i lf = _mm_set1_epi8('\n');
@@ -67,6 +72,13 @@ __attribute__((target("avx2"))) std::int64_t BlockLineFeedsAvx2(const char* at)
     return _mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) + _mm256_extract_epi64(total, 2) +
            _mm256_extract_epi64(total, 3);
 }
+
+#else
+std::int64_t BlockLineFeedsScalar(const char* at)
+{
+    return CountLineFeedsScalar(at, at + BLOCK);
+}
+#endif
 
 template <std::int64_t (*BLOCK_LINE_FEEDS)(const char*)>
 __attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin, const char* end)
@@ -97,6 +109,7 @@ __attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin
     return pieces;
 }
 
+#if PELKIN_X86_VECTORS
 __attribute__((target("avx2"))) std::int64_t CountAvx2(const char* begin, const char* end)
 {
     return CountBlocks<BlockLineFeedsAvx2>(begin, end);
@@ -106,12 +119,17 @@ std::int64_t CountSse2(const char* begin, const char* end)
 {
     return CountBlocks<BlockLineFeedsSse2>(begin, end);
 }
+#endif
 
 }  // namespace
 
 std::int64_t CountPieces(const char* begin, const char* end)
 {
+#if PELKIN_X86_VECTORS
     return __builtin_cpu_supports("avx2") ? CountAvx2(begin, end) : CountSse2(begin, end);
+#else
+    return CountBlocks<BlockLineFeedsScalar>(begin, end);
+#endif
 }
 
 }  // namespace pelkin

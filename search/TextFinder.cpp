@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if PELKIN_X86_VECTORS
 #include <emmintrin.h>
 #include <immintrin.h>
+#endif
 
 namespace pelkin {
 
@@ -53,11 +55,15 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
     ChooseAnchors();
     const bool stop = stopByte >= 0;
     m_cStop = static_cast<unsigned char>(stop ? stopByte : 0);
+#if PELKIN_X86_VECTORS
     if (__builtin_cpu_supports("avx2")) {
         m_pfnFind = stop ? &CTextFinder::FindAvx2<true> : &CTextFinder::FindAvx2<false>;
     } else {
         m_pfnFind = stop ? &CTextFinder::FindSse2<true> : &CTextFinder::FindSse2<false>;
     }
+#else
+    m_pfnFind = stop ? &CTextFinder::FindScalar<true> : &CTextFinder::FindScalar<false>;
+#endif
 }
 
 CTextFinder::~CTextFinder() = default;
@@ -150,6 +156,8 @@ const char* CTextFinder::FindScalar(const CTextFinder& finder, const char* begin
     }
     return end;
 }
+
+#if PELKIN_X86_VECTORS
 
 namespace {
 
@@ -259,5 +267,7 @@ __attribute__((target("avx2"))) const char* CTextFinder::FindAvx2(const CTextFin
     }
     return FindSse2<STOP>(finder, at, end);
 }
+
+#endif  // PELKIN_X86_VECTORS
 
 }  // namespace pelkin

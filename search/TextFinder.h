@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/Vectorization.h"
+
 namespace pelkin {
 
 // Finds a byte string in a large buffer fast: a vector scan for two of the
@@ -40,10 +42,12 @@ private:
     static const char* Resolve(const CTextFinder& finder, unsigned long long mask, const char* base);
     template <bool STOP>
     static const char* FindScalar(const CTextFinder& finder, const char* begin, const char* end);
+#if PELKIN_X86_VECTORS
     template <bool STOP>
     static const char* FindSse2(const CTextFinder& finder, const char* begin, const char* end);
     template <bool STOP>
     __attribute__((target("avx2"))) static const char* FindAvx2(const CTextFinder& finder, const char* begin, const char* end);
+#endif
 
     std::string m_strNeedle;  // ASCII letters lowered when m_bIgnoreCase
     bool m_bIgnoreCase;
