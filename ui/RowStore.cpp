@@ -190,7 +190,7 @@ std::uint32_t RowStore::Survey(std::string_view bytes, std::size_t firstFieldLen
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     const std::size_t checked = n != 0 && p[n - 1] == '\n' ? n - 1 : n;
-    Findings findings = SurveyRange(p, checked);
+    const Findings findings = SurveyRange(p, checked);
     const std::uint32_t endsWithLineFeed = checked != n ? ENDS_WITH_LINE_FEED : 0;
     const std::size_t given = TakenFirstFieldLength(bytes, firstFieldLength);
     if (given == FIRST_FIELD_FOUND || findings.separators[0] == given ||
