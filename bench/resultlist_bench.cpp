@@ -1,5 +1,6 @@
-// Appends a million realistic rows to the result list, one AddRow at a time, and
-// prints the time per row against a plain vector of strings measured the same
+// Appends a million realistic rows to the result list, one AddRow at a time (and
+// one AddFileRow at a time, as the search run hands them over, with the path's
+// length), and prints the time per row against a plain vector of strings measured the same
 // way, the time of sizing every column over all rows against the appending, the
 // memory per row against the rows' text bytes, and how long scrolling and
 // selecting take on the full list.
@@ -27,6 +28,7 @@ namespace {
 struct RowTexts {
     std::string bytes;
     std::vector<std::size_t> starts;
+    std::vector<std::size_t> pathLengths;
     std::size_t Count() const { return starts.size() - 1; }
     std::string_view Row(std::size_t i) const { return {bytes.data() + starts[i], starts[i + 1] - starts[i]}; }
 };
@@ -90,6 +92,7 @@ RowTexts MakeRows(std::size_t count, unsigned maxRowsPerFile)
         --rowsLeftInFile;
         lineNumber += 1 + random() % 200;
         rows.starts.push_back(rows.bytes.size());
+        rows.pathLengths.push_back(path.size());
         rows.bytes += path;
         rows.bytes.push_back('\x01');
         rows.bytes += std::to_string(lineNumber);
@@ -122,11 +125,22 @@ double PlainAppendSeconds(const RowTexts& rows)
 
 double ListAppendSeconds(pelkin::CResultList& list, const RowTexts& rows)
 {
-    pelkin::RowSink& sink = list;  // the way the search run hands rows over
+    pelkin::RowSink& sink = list;
     QElapsedTimer timer;
     timer.start();
     for (std::size_t i = 0; i < rows.Count(); ++i)
         sink.AddRow(rows.Row(i));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The way the search run hands rows over: with the length of each row's path.
+double ListFileRowSeconds(pelkin::CResultList& list, const RowTexts& rows)
+{
+    pelkin::RowSink& sink = list;
+    QElapsedTimer timer;
+    timer.start();
+    for (std::size_t i = 0; i < rows.Count(); ++i)
+        sink.AddFileRow(rows.Row(i), rows.pathLengths[i]);
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -187,9 +201,11 @@ int main(int argc, char** argv)
     PlainAppendSeconds(rows);  // throw-away rounds: every page both sides use is now mapped
     ListAppendSeconds(list, rows);
     list.DeleteAllItems();
-    double plainBest = 1e9, listBest = 1e9, announceBest = 1e9, autoSizeBest = 1e9;
+    double plainBest = 1e9, listBest = 1e9, fileRowBest = 1e9, announceBest = 1e9, autoSizeBest = 1e9;
     for (int round = 0; round < ROUNDS; ++round) {
         plainBest = std::min(plainBest, PlainAppendSeconds(rows));
+        fileRowBest = std::min(fileRowBest, ListFileRowSeconds(list, rows));
+        list.DeleteAllItems();
         listBest = std::min(listBest, ListAppendSeconds(list, rows));
         announceBest = std::min(announceBest, Seconds([&] { list.FlushPendingRows(); }));
         autoSizeBest = std::min(autoSizeBest, Seconds([&] { list.AutoSizeColumns(-1); }));
@@ -207,6 +223,8 @@ int main(int argc, char** argv)
     std::printf("  plain vector<string> append  %6.1f ns a row\n", plainBest * ns);
     std::printf("  CResultList::AddRow          %6.1f ns a row\n", listBest * ns);
     std::printf("  AddRow / plain append        %6.2fx\n", listBest / plainBest);
+    std::printf("  CResultList::AddFileRow      %6.1f ns a row = %.2fx plain append\n", fileRowBest * ns,
+                fileRowBest / plainBest);
     std::printf("  AutoSizeColumns(-1), all     %6.1f ms = %.2fx all the AddRows (%.1f ms)\n", autoSizeBest * 1e3,
                 autoSizeBest / listBest, listBest * 1e3);
     std::printf("  announcing rows to the view  %6.1f ms (otherwise on the next turn of the event loop)\n",

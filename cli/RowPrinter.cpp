@@ -26,6 +26,22 @@ RowPrinter::RowPrinter(OutputBuffer& out, bool rawRows) : m_out(out), m_bRawRows
 
 void RowPrinter::AddRow(std::string_view rowText)
 {
+    Print(rowText, m_bRawRows ? std::string_view::npos : PathEnd(rowText));
+}
+
+void RowPrinter::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
+{
+    const bool endsAtSeparator = firstFieldLength < rowText.size() && rowText[firstFieldLength] == FIELD_SEPARATOR;
+    if (!endsAtSeparator && firstFieldLength != rowText.size()) {
+        AddRow(rowText);  // not a length this row can have
+        return;
+    }
+    Print(rowText, endsAtSeparator ? firstFieldLength : std::string_view::npos);
+}
+
+void RowPrinter::Print(std::string_view rowText, std::size_t pathEnd)
+{
+    const std::size_t first = pathEnd;
     ++m_nRows;
     if (m_bRawRows) {
         m_out.Append(rowText);
@@ -33,7 +49,6 @@ void RowPrinter::AddRow(std::string_view rowText)
         return;
     }
     // A match row has a separator after the path and one after the line number.
-    const std::size_t first = PathEnd(rowText);
     const std::size_t second = first == std::string_view::npos ? first : rowText.find(FIELD_SEPARATOR, first + 1);
     if (second == std::string_view::npos) {
         m_out.Append(rowText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace pelkin {
@@ -14,6 +15,19 @@ class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void AddRow(std::string_view rowText) = 0;
+
+    // A row whose first field is exactly its first `firstFieldLength` bytes,
+    // whatever they hold (a file name may hold FIELD_SEPARATOR too): for a match
+    // row the path, for an open-failure row the whole text. The fields after it
+    // are split at every separator as usual. firstFieldLength <= rowText.size(),
+    // and when smaller, rowText[firstFieldLength] is FIELD_SEPARATOR. The bytes
+    // are those AddRow would get; a sink that does not override this takes them
+    // as AddRow does.
+    virtual void AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
+    {
+        static_cast<void>(firstFieldLength);
+        AddRow(rowText);
+    }
 };
 
 }  // namespace pelkin

@@ -51,7 +51,7 @@ struct RunContext {
 void AddOpenFailedRow(const std::string& path, RunContext& run)
 {
     FormatRow(run.row, OPEN_FAILED_FORMAT, {path});
-    run.sink.AddRow(run.row);
+    run.sink.AddFileRow(run.row, run.row.size());
 }
 
 void AddMatchRow(const std::string& path, std::int64_t pieceNumber, std::string_view line, RunContext& run)
@@ -59,7 +59,7 @@ void AddMatchRow(const std::string& path, std::int64_t pieceNumber, std::string_
     char number[24];
     const auto converted = std::to_chars(number, number + sizeof number, pieceNumber);
     FormatRow(run.row, ROW_FORMAT, {path, std::string_view(number, static_cast<std::size_t>(converted.ptr - number)), line});
-    run.sink.AddRow(run.row);
+    run.sink.AddFileRow(run.row, path.size());  // the path may hold separators too
 }
 
 // Searches one collected file piece by piece: its open-failure row, or one row per matching piece.

@@ -104,7 +104,22 @@ int CResultList::AddRow(const char* rowText, int imageIndex, int rowIndex)
 
 int CResultList::AddRow(std::string_view rowText, [[maybe_unused]] int imageIndex, int rowIndex)
 {
-    const int index = m_pModel->AddRow(rowText, rowIndex);
+    return StoreRow(rowText, rowIndex, RowStore::FIRST_FIELD_FOUND);
+}
+
+void CResultList::AddRow(std::string_view rowText)
+{
+    StoreRow(rowText, -1, RowStore::FIRST_FIELD_FOUND);
+}
+
+void CResultList::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
+{
+    StoreRow(rowText, -1, firstFieldLength);
+}
+
+int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength)
+{
+    const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
         return index;
     if (index + 1 == GetItemCount())
@@ -112,11 +127,6 @@ int CResultList::AddRow(std::string_view rowText, [[maybe_unused]] int imageInde
     else
         m_meter.NoteInsertedRow(m_pModel->Store(), static_cast<std::size_t>(index));
     return index;
-}
-
-void CResultList::AddRow(std::string_view rowText)
-{
-    AddRow(rowText, -1, -1);
 }
 
 void CResultList::AutoSizeColumns(int column)

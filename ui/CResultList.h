@@ -46,6 +46,11 @@ public:
     int AddRow(std::string_view rowText, int imageIndex, int rowIndex);
     // The search run's way in: appends the row.
     void AddRow(std::string_view rowText) override;
+    // The search run's way in for the rows of a file: appends the row, whose first
+    // column shows exactly its first `firstFieldLength` bytes (a path may hold
+    // separators); the rest is split at every separator. A length that does not
+    // end at a separator or at the text's end is not taken: the row is split as by AddRow.
+    void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
 
     // Sizes one column, or every column for a negative index, to fit both its
     // widest cell and its heading; the last column reaches at least to the
@@ -54,7 +59,7 @@ public:
 
     void DeleteAllItems();
     int GetItemCount() const;
-    // The exact bytes given to AddRow for that cell; empty for a cell that does not exist.
+    // The exact bytes given to AddRow or AddFileRow for that cell; empty for a cell that does not exist.
     std::string GetItemText(int row, int column) const;
     int GetColumnCount() const;
     int GetColumnWidth(int column) const;
@@ -117,6 +122,7 @@ protected:
 
 private:
     void SetUpView();
+    int StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength);
     static QFont MeasuringFont(QFont font);
     void KeepMeasuringFont();
     void CopySelection() const;

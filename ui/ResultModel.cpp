@@ -30,13 +30,13 @@ std::string_view ResultModel::Heading(int column) const
     return m_headings[static_cast<std::size_t>(column)];
 }
 
-int ResultModel::AddRow(std::string_view rowText, int rowIndex)
+int ResultModel::AddRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength)
 {
     if (rowText.empty() || rowIndex < -1)
         return -1;
     const std::size_t count = m_store.Size();
     if (rowIndex == -1 || static_cast<std::size_t>(rowIndex) >= count) {
-        if (!m_store.Append(rowText))
+        if (!m_store.Append(rowText, firstFieldLength))
             return -1;
         if (count == m_nAnnounced && !m_bAnnouncing)
             m_announceTimer.start();
@@ -44,7 +44,7 @@ int ResultModel::AddRow(std::string_view rowText, int rowIndex)
     }
     AnnouncePending();
     beginInsertRows(QModelIndex(), rowIndex, rowIndex);
-    const bool stored = m_store.Insert(static_cast<std::size_t>(rowIndex), rowText);
+    const bool stored = m_store.Insert(static_cast<std::size_t>(rowIndex), rowText, firstFieldLength);
     m_nAnnounced = m_store.Size();
     endInsertRows();
     return stored ? rowIndex : -1;

@@ -31,7 +31,9 @@ public:
     // Stores a copy of the row text at `rowIndex` (-1 or beyond the last row:
     // after the last row) and returns the row's index; -1, and nothing stored,
     // for an empty text, a negative index other than -1, or a text too long to keep.
-    int AddRow(std::string_view rowText, int rowIndex = -1);
+    // `firstFieldLength` as RowStore::Append takes it.
+    int AddRow(std::string_view rowText, int rowIndex = -1,
+               std::size_t firstFieldLength = RowStore::FIRST_FIELD_FOUND);
 
     // Removes every row.
     void Clear();

@@ -87,22 +87,38 @@ std::uint32_t StoredOffset(std::size_t position, std::uint32_t none, std::uint32
     return position < far ? static_cast<std::uint32_t>(position) : far;
 }
 
+// Looks at `n` bytes, 32 at a time where the processor can.
+Findings SurveyRange(const unsigned char* p, std::size_t n)
+{
+    Findings findings;
+#ifdef PELKIN_VECTOR_SURVEY
+    static const bool vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                __builtin_cpu_supports("popcnt");
+    if (vectors && n >= 32) {
+        VectorSurveyBytes(p, n, findings);
+        return findings;
+    }
+#endif
+    SurveyBytes(p, n, findings);
+    return findings;
+}
+
 }  // namespace
 
 
-bool RowStore::Append(std::string_view rowText)
+bool RowStore::Append(std::string_view rowText, std::size_t firstFieldLength)
 {
     if (rowText.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
-    m_rows.push_back(Store(rowText));
+    m_rows.push_back(Store(rowText, firstFieldLength));
     return true;
 }
 
-bool RowStore::Insert(std::size_t index, std::string_view rowText)
+bool RowStore::Insert(std::size_t index, std::string_view rowText, std::size_t firstFieldLength)
 {
     if (rowText.size() > std::numeric_limits<std::uint32_t>::max() || index > m_rows.size())
         return false;
-    const Record record = Store(rowText);
+    const Record record = Store(rowText, firstFieldLength);
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(index), record);
     return true;
 }
@@ -129,9 +145,14 @@ std::size_t RowStore::BytesReserved() const
     return m_nBlockBytes + m_rows.size() * sizeof(Record);
 }
 
-RowStore::Record RowStore::Store(std::string_view bytes)
+RowStore::Record RowStore::Store(std::string_view bytes, std::size_t firstFieldLength)
 {
-    const std::size_t size = bytes.size();
+    // One look at the caller's bytes, in the cache; the copy is not read back so soon.
+    Record record;
+    record.m_nLayout = Survey(bytes, firstFieldLength);
+    // A far first separator that was given goes in front of the text.
+    const std::size_t prefix = record.HasGivenFarFirst() ? sizeof(std::uint32_t) : 0;
+    const std::size_t size = prefix + bytes.size();
     char* target;
     if (size > OWN_BLOCK_LIMIT) {
         // A long row gets a block of its own, so that the current block keeps filling.
@@ -145,39 +166,55 @@ RowStore::Record RowStore::Store(std::string_view bytes)
         m_pFree += size;
         m_nFreeLeft -= size;
     }
-    if (size != 0)
-        std::memcpy(target, bytes.data(), size);
-    Record record;
-    record.m_text = target;
-    record.m_length = static_cast<std::uint32_t>(size);
-    Survey(record, bytes);
+    if (prefix != 0) {
+        const auto first = static_cast<std::uint32_t>(firstFieldLength);
+        std::memcpy(target, &first, prefix);
+    }
+    if (!bytes.empty())
+        std::memcpy(target + prefix, bytes.data(), bytes.size());
+    record.m_text = target + prefix;
+    record.m_length = static_cast<std::uint32_t>(bytes.size());
     return record;
 }
 
-void RowStore::Survey(Record& record, std::string_view bytes)
+std::size_t RowStore::TakenFirstFieldLength(std::string_view bytes, std::size_t firstFieldLength)
 {
-    // One look at the caller's bytes, in the cache; the copy just written is
-    // not read back so soon.
+    if (firstFieldLength == bytes.size() ||
+        (firstFieldLength < bytes.size() && bytes[firstFieldLength] == FIELD_SEPARATOR))
+        return firstFieldLength;
+    return FIRST_FIELD_FOUND;
+}
+
+std::uint32_t RowStore::Survey(std::string_view bytes, std::size_t firstFieldLength)
+{
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     const std::size_t checked = n != 0 && p[n - 1] == '\n' ? n - 1 : n;
-    Findings findings;
-#ifdef PELKIN_VECTOR_SURVEY
-    static const bool vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                                __builtin_cpu_supports("popcnt");
-    if (vectors && checked >= 32)
-        VectorSurveyBytes(p, checked, findings);
-    else
-        SurveyBytes(p, checked, findings);
-#else
-    SurveyBytes(p, checked, findings);
-#endif
-    const std::uint32_t first = StoredOffset(findings.separators[0], NO_SEPARATOR, FAR_SEPARATOR);
-    const std::uint32_t second =
-        first == FAR_SEPARATOR ? FAR_SEPARATOR : StoredOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
-    record.m_nLayout = first | (second << SECOND_SHIFT) | (findings.plain ? PLAIN_ASCII : 0) |
-                       (findings.tab ? HAS_TAB : 0) | (findings.separatorCount > 2 ? MORE_SEPARATORS : 0) |
-                       (checked != n ? ENDS_WITH_LINE_FEED : 0);
+    const Findings findings = SurveyRange(p, checked);
+    const std::uint32_t endsWithLineFeed = checked != n ? ENDS_WITH_LINE_FEED : 0;
+    const std::size_t given = TakenFirstFieldLength(bytes, firstFieldLength);
+    if (given == FIRST_FIELD_FOUND || findings.separators[0] == given ||
+        (given == n && findings.separatorCount == 0)) {
+        // The first separator found ends the first field: every field is split at every separator.
+        const std::uint32_t first = StoredOffset(findings.separators[0], NO_SEPARATOR, FAR_SEPARATOR);
+        const std::uint32_t second =
+            first == FAR_SEPARATOR ? FAR_SEPARATOR : StoredOffset(findings.separators[1], NO_SEPARATOR, FAR_SEPARATOR);
+        return first | (second << SECOND_SHIFT) | (findings.plain ? PLAIN_ASCII : 0) | (findings.tab ? HAS_TAB : 0) |
+               (findings.separatorCount > 2 ? MORE_SEPARATORS : 0) | endsWithLineFeed;
+    }
+    // The first field holds separators of its own, which it shows as control
+    // characters: the row is not plain, and the separators between fields are
+    // the given one and those after it.
+    const std::uint32_t tab = findings.tab ? HAS_TAB : 0;
+    if (given == n)
+        return NO_SEPARATOR | (NO_SEPARATOR << SECOND_SHIFT) | tab | endsWithLineFeed;
+    if (given >= FAR_SEPARATOR)
+        return FAR_SEPARATOR | (NO_SEPARATOR << SECOND_SHIFT) | tab | endsWithLineFeed;
+    const Findings rest = SurveyRange(p + given + 1, checked - given - 1);
+    const std::size_t second =
+        rest.separators[0] == std::string_view::npos ? rest.separators[0] : given + 1 + rest.separators[0];
+    return static_cast<std::uint32_t>(given) | (StoredOffset(second, NO_SEPARATOR, FAR_SEPARATOR) << SECOND_SHIFT) |
+           tab | (rest.separatorCount > 1 ? MORE_SEPARATORS : 0) | endsWithLineFeed;
 }
 
 char* RowStore::NewBlock(std::size_t size)

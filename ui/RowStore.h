@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -14,7 +15,8 @@ namespace pelkin {
 // Appending never copies rows already stored; inserting elsewhere moves records only.
 // The record also knows where the row's first separators are and whether the
 // row is plain ASCII, so that its fields and their lengths are found without
-// reading the row again.
+// reading the row again. A row may come with the length of its first field, which
+// then holds every byte up to there, separators included (a path holding 0x01).
 class RowStore {
 public:
     // A stored row: its bytes, and what was learnt of them as they were stored.
@@ -27,8 +29,8 @@ public:
         // At least the length of field `field`, without reading the bytes: exact
         // unless the row's second separator lies more than FAR_SEPARATOR bytes in.
         std::size_t FieldLengthBound(std::size_t field) const;
-        // Every byte is printable ASCII, a tab or a separator; a line feed stands
-        // at most at the very end.
+        // Every byte is printable ASCII, a tab or a separator between fields; a
+        // line feed stands at most at the very end.
         bool IsPlainAscii() const { return (m_nLayout & PLAIN_ASCII) != 0; }
         // The row holds a tab somewhere.
         bool HasTab() const { return (m_nLayout & HAS_TAB) != 0; }
@@ -44,8 +46,8 @@ public:
             return bytes;
         }
 
-        // Offset of the first (0) or second (1) separator; the row's length when
-        // it has no such separator, npos when it lies beyond FAR_SEPARATOR.
+        // Offset of the first (0) or second (1) separator between fields; the row's
+        // length when it has no such separator, npos when it lies beyond FAR_SEPARATOR.
         std::size_t SeparatorOffset(int which) const
         {
             const std::size_t offset = which == 0 ? FirstSeparator() : SecondSeparator();
@@ -59,11 +61,27 @@ public:
         std::size_t FirstSeparator() const { return m_nLayout & OFFSET_MASK; }
         std::size_t SecondSeparator() const { return (m_nLayout >> SECOND_SHIFT) & OFFSET_MASK; }
         bool HasMoreSeparators() const { return (m_nLayout & MORE_SEPARATORS) != 0; }
+        // A far first separator whose offset was given, not found: it is kept in
+        // the four bytes in front of the text.
+        bool HasGivenFarFirst() const { return FirstSeparator() == FAR_SEPARATOR && SecondSeparator() == NO_SEPARATOR; }
+        std::size_t GivenFarFirst() const
+        {
+            std::uint32_t offset;
+            std::memcpy(&offset, m_text - sizeof offset, sizeof offset);
+            return offset;
+        }
+        // The fields after the first, which ends at the far separator `first`.
+        std::string_view FieldAfterFar(std::size_t first, std::size_t field) const
+        {
+            return field == 0 ? Text().substr(0, first) : FieldAt(Text().substr(first + 1), field - 1);
+        }
 
         const char* m_text = nullptr;
         std::uint32_t m_length = 0;
         // The offsets of the first two separators (or NO_SEPARATOR, FAR_SEPARATOR)
-        // in 14 bits each, and the flags below, in one word written once.
+        // in 14 bits each, and the flags below, in one word written once. A far
+        // first separator is followed by a far second one, unless it was given
+        // (HasGivenFarFirst).
         std::uint32_t m_nLayout = 0;
     };
 
@@ -74,10 +92,15 @@ public:
     std::size_t Size() const { return m_rows.size(); }
 
     // Copies the row text after the last row. False (nothing stored) for a text
-    // longer than 4 GiB - 1.
-    bool Append(std::string_view rowText);
+    // longer than 4 GiB - 1. `firstFieldLength`, when given, is the length of the
+    // first field, whatever bytes it holds; the fields after it are split at every
+    // separator. It is not taken (the first field ends at the first separator)
+    // unless it is at most the text's length and a separator stands there.
+    bool Append(std::string_view rowText, std::size_t firstFieldLength = FIRST_FIELD_FOUND);
     // Copies the row text in front of row `index` (at most Size()); false as Append.
-    bool Insert(std::size_t index, std::string_view rowText);
+    bool Insert(std::size_t index, std::string_view rowText, std::size_t firstFieldLength = FIRST_FIELD_FOUND);
+    // The first field ends at the first separator.
+    static constexpr std::size_t FIRST_FIELD_FOUND = std::string_view::npos;
 
     const Record& At(std::size_t index) const { return m_rows[index]; }
     // Calls visit(index, record) for the rows from `first` up to `end`, in order.
@@ -118,9 +141,10 @@ private:
     static constexpr std::uint32_t ENDS_WITH_LINE_FEED = 1u << 31;
 
     // Copies the bytes into a block and returns the row's record.
-    Record Store(std::string_view bytes);
-    // Fills in where the separators are and what bytes the row holds.
-    static void Survey(Record& record, std::string_view bytes);
+    Record Store(std::string_view bytes, std::size_t firstFieldLength);
+    // Where the separators between fields are and what bytes the row holds.
+    static std::uint32_t Survey(std::string_view bytes, std::size_t firstFieldLength);
+    static std::size_t TakenFirstFieldLength(std::string_view bytes, std::size_t firstFieldLength);
     char* NewBlock(std::size_t size);
 
     static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 20;
@@ -146,7 +170,7 @@ inline std::string_view RowStore::Record::Field(std::size_t field) const
     const std::size_t first = FirstSeparator();
     const std::size_t second = SecondSeparator();
     if (first == FAR_SEPARATOR)
-        return FieldAt(row, field);
+        return HasGivenFarFirst() ? FieldAfterFar(GivenFarFirst(), field) : FieldAt(row, field);
     if (first == NO_SEPARATOR)
         return field == 0 ? row : std::string_view();
     if (field == 0)

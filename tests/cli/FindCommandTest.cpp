@@ -103,6 +103,33 @@ TEST(FindCommand, PrintsAnOpenFailureRowAsItsText)
     EXPECT_EQ(r.out, "Could not open file " + dir / "gone.txt\n");
 }
 
+// A file name may hold the separator byte, even around digits: the path still
+// prints whole, and the raw rows are as made.
+class FindCommandSeparatorNames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FindCommandSeparatorNames, PrintsThePathWhole)
+{
+    TempDir dir;
+    const std::string path = dir.WriteFile(GetParam(), "x\n4\x01" "5\x01" "foo\n");
+    const Outcome r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, path + ":2:4\x01" "5\x01" "foo\n");
+    const Outcome raw = RunFind({"--rows", "foo", dir.Path()});
+    EXPECT_EQ(raw.out, path + "\x01" "2\x01" "4\x01" "5\x01" "foo\n" + std::string(1, '\0'));
+}
+
+TEST_P(FindCommandSeparatorNames, PrintsAnOpenFailureRowWhole)
+{
+    TempDir dir;
+    const std::string path = dir / GetParam();
+    ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
+    const Outcome r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.out, "Could not open file " + path + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindCommandSeparatorNames, ::testing::Values(
+    "a\x01" "b.txt", "a\x01" "12\x01" "b.txt", "x.txt\x01" "3\x01", "\x01" "7\x01" "9.txt"));
+
 TEST(FindCommand, RowsOptionPrintsEveryRowTextAsMadeEndedByNul)
 {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "cli/OutputBuffer.h"
 #include "cli/RowPrinter.h"
@@ -59,6 +60,34 @@ INSTANTIATE_TEST_SUITE_P(Table, RowPrinterCases, ::testing::Values(
     PrintCase{"/a\x01\x01" "b\x01" "12\x01" "x\x01" "3\x01" "y", "/a\x01\x01" "b:12:x\x01" "3\x01" "y\n"},
     PrintCase{"/a\x01" "1x\x01" "2\x01" "foo\n", "/a\x01" "1x:2:foo\n"},
     PrintCase{"Could not open file /q\x01r\x01s", "Could not open file /q\x01r\x01s\n"}));
+
+struct FileRowCase {
+    std::string_view row;
+    std::size_t firstFieldLength;
+    const char* readable;
+};
+
+class RowPrinterFileRows : public ::testing::TestWithParam<FileRowCase> {};
+
+TEST_P(RowPrinterFileRows, SplitsAtTheGivenPathEndAndTheSeparatorAfterIt)
+{
+    const FileRowCase& c = GetParam();
+    const std::string out = Printed(false, 16, [&c](RowPrinter& p) { p.AddFileRow(c.row, c.firstFieldLength); });
+    EXPECT_EQ(out, c.readable);
+    const std::string raw = Printed(true, 16, [&c](RowPrinter& p) { p.AddFileRow(c.row, c.firstFieldLength); });
+    EXPECT_EQ(raw, std::string(c.row) + '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RowPrinterFileRows, ::testing::Values(
+    FileRowCase{"/a\x01" "1\x01" "text\n", 2, "/a:1:text\n"},
+    FileRowCase{"/a\x01" "b.h\x01" "7\x01" "foo\n", 6, "/a\x01" "b.h:7:foo\n"},
+    // Digits between separators inside the path do not end it.
+    FileRowCase{"/a\x01" "12\x01" "b\x01" "3\x01" "x\x01" "4\x01" "y", 7, "/a\x01" "12\x01" "b:3:x\x01" "4\x01" "y\n"},
+    FileRowCase{"/a\x01\x01" "5\x01", 3, "/a\x01:5:\n"},
+    FileRowCase{"Could not open file /q\x01" "1\x01" "r", 26, "Could not open file /q\x01" "1\x01" "r\n"},
+    // A length that does not end at a separator: read as a row whose path's end is not known.
+    FileRowCase{"/a\x01" "1\x01" "text\n", 1, "/a:1:text\n"},
+    FileRowCase{"/a\x01" "1\x01" "text\n", 99, "/a:1:text\n"}));
 
 TEST(RowPrinter, RawRowsAreFollowedByNulAndCounted)
 {

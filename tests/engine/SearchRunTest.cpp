@@ -138,6 +138,48 @@ TEST(SearchRun, PathBytesAreKeptExactly)
     EXPECT_EQ(Search(dir, Request("foo", dir.Path() + "/")), "~/caf\xE9 %s %d.txt|1|foo\\n\n");
 }
 
+// A file name may hold the separator byte; the sink is told where the path ends,
+// whichever way the file is read (a find text holding a line feed is matched
+// piece by piece, any other in large blocks).
+struct FirstFieldCase {
+    const char* name;      // file name, also printed in a failure
+    const char* findText;
+};
+
+class FirstFieldLengths : public ::testing::TestWithParam<FirstFieldCase> {};
+
+TEST_P(FirstFieldLengths, MatchRowsGiveThePathsLength)
+{
+    TempDir dir;
+    const std::string path = dir.WriteFile(GetParam().name, "x\nneedle\na\x01" "12\x01" "needle\n");
+    RecordingSink sink;
+    ASSERT_TRUE(RunSearch(Request(GetParam().findText, dir.Path()), sink));
+    ASSERT_EQ(sink.rows, (std::vector<std::string>{path + "\x01" "2\x01" "needle\n",
+                                                   path + "\x01" "3\x01" "a\x01" "12\x01" "needle\n"}));
+    EXPECT_EQ(sink.firstFieldLengths, (std::vector<std::size_t>{path.size(), path.size()}));
+}
+
+TEST_P(FirstFieldLengths, OpenFailureRowsGiveTheWholeLength)
+{
+    TempDir dir;
+    const std::string path = dir / GetParam().name;
+    ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
+    RecordingSink sink;
+    ASSERT_TRUE(RunSearch(Request(GetParam().findText, dir.Path()), sink));
+    ASSERT_EQ(sink.rows, std::vector<std::string>{"Could not open file " + path});
+    EXPECT_EQ(sink.firstFieldLengths, std::vector<std::size_t>{sink.rows[0].size()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FirstFieldLengths, ::testing::Values(
+    FirstFieldCase{"plain.txt", "needle"},
+    FirstFieldCase{"plain.txt", "needle\n"},
+    FirstFieldCase{"a\x01" "b.txt", "needle"},
+    FirstFieldCase{"a\x01" "b.txt", "needle\n"},
+    FirstFieldCase{"a\x01" "12\x01" "b.txt", "needle"},
+    FirstFieldCase{"a\x01" "12\x01" "b.txt", "needle\n"},
+    FirstFieldCase{"\x01" "9\x01", "NEEDLE"},
+    FirstFieldCase{"\x01" "9\x01", "NEEDLE\n"}));
+
 TEST(SearchRun, TheRowFormatsAreTheOnesDeclared)
 {
     EXPECT_STREQ(ROW_FORMAT, "%s\x01%d\x01%s");

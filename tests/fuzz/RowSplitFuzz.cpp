@@ -1,5 +1,6 @@
 // The result list's field splitting against the reference split: every field
-// of a random row text, and the stored row read back field by field.
+// of a random row text, and the stored row read back field by field, also when
+// stored with the length of its first field (at a separator, or the whole text).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,7 +8,44 @@
 
 #include "tests/fuzz/FuzzReport.h"
 #include "tests/reference/ReferenceSplit.h"
+#include "search/RowSink.h"
 #include "ui/RowStore.h"
+
+namespace {
+
+// The text stored with its first field ending at `length`: that field, then the
+// reference split of what follows the separator there.
+void CheckGivenFirstField(std::string_view text, std::size_t length)
+{
+    std::vector<std::string> want{std::string(text.substr(0, length))};
+    if (length < text.size()) {
+        for (std::string& field : pelkin::reference::ReferenceSplitFields(text.substr(length + 1)))
+            want.push_back(std::move(field));
+    }
+    pelkin::RowStore store;
+    store.Append("before");
+    store.Append(text, length);
+    std::vector<std::string> stored;
+    for (size_t i = 0; i < want.size() + 2; ++i)
+        stored.emplace_back(store.Field(1, i));
+    want.resize(want.size() + 2);
+    if (stored != want || store.Row(1) != text)
+        pelkin::fuzz::ReportMismatch("Field(1, i) of \"" + std::string(text) + "\" with a first field of " +
+                                         std::to_string(length) + " bytes",
+                                     stored, want);
+}
+
+// Every first few separators, and the end, as the first field's end.
+void CheckGivenFirstFields(std::string_view text)
+{
+    int tried = 0;
+    for (std::size_t at = text.find(pelkin::FIELD_SEPARATOR); at != std::string_view::npos && tried < 8;
+         at = text.find(pelkin::FIELD_SEPARATOR, at + 1), ++tried)
+        CheckGivenFirstField(text, at);
+    CheckGivenFirstField(text, text.size());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wantStored.resize(want.size() + 2);  // fields past the last one are empty
     if (stored != wantStored || store.Row(1) != text)
         pelkin::fuzz::ReportMismatch("Field(1, i) of \"" + std::string(text) + "\"", stored, wantStored);
+    CheckGivenFirstFields(text);
     return 0;
 }

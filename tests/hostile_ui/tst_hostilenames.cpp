@@ -106,37 +106,38 @@ void HostileNamesTest::DoubleClickRow(int row)
 void HostileNamesTest::doubleClickOpensExactlyThatFile_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("knownFault");
     // Every name holds a dot, so the dialog's "*.*" collects it.
-    QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\x80.txt") << false;
-    QTest::newRow("newline") << QByteArray("new\nline.txt") << false;
-    QTest::newRow("leading dash") << QByteArray("-rf.txt") << false;
-    QTest::newRow("quotes") << QByteArray("it's \"quoted\".txt") << false;
-    QTest::newRow("command substitution") << QByteArray("$(touch pwned).txt") << false;
-    QTest::newRow("backticks") << QByteArray("`touch pwned`.txt") << false;
-    QTest::newRow("shell operators") << QByteArray("a b;c|d&e>f.txt") << false;
-    QTest::newRow("percent escapes") << QByteArray("%41%2F%00.txt") << false;
-    QTest::newRow("URL syntax") << QByteArray("#frag?q=1.txt") << false;
-    QTest::newRow("255 bytes") << (QByteArray(251, 'n') + ".txt") << false;
-    // The row text separates its fields with 0x01, so a path holding that
-    // byte is cut there in the list and the wrong path would be opened.
-    QTest::newRow("field separator") << QByteArray("a\x01" "b.txt") << true;
+    QTest::newRow("not UTF-8") << QByteArray("\xff\xfe\x80.txt");
+    QTest::newRow("newline") << QByteArray("new\nline.txt");
+    QTest::newRow("leading dash") << QByteArray("-rf.txt");
+    QTest::newRow("quotes") << QByteArray("it's \"quoted\".txt");
+    QTest::newRow("command substitution") << QByteArray("$(touch pwned).txt");
+    QTest::newRow("backticks") << QByteArray("`touch pwned`.txt");
+    QTest::newRow("shell operators") << QByteArray("a b;c|d&e>f.txt");
+    QTest::newRow("percent escapes") << QByteArray("%41%2F%00.txt");
+    QTest::newRow("URL syntax") << QByteArray("#frag?q=1.txt");
+    QTest::newRow("255 bytes") << (QByteArray(251, 'n') + ".txt");
+    // The row text separates its fields with 0x01: a path holding that byte,
+    // even one that looks like a line number's field, is still shown and opened whole.
+    QTest::newRow("field separator") << QByteArray("a\x01" "b.txt");
+    QTest::newRow("separator and digits") << QByteArray("a\x01" "12\x01" "b.txt");
+    QTest::newRow("separator at the end") << QByteArray("a.txt\x01");
 }
 
 void HostileNamesTest::doubleClickOpensExactlyThatFile()
 {
     QFETCH(QByteArray, name);
-    QFETCH(bool, knownFault);
     const std::string root = *m_scratch / "root";
     hostile::MakeFolder(root);
     const std::string path = root + "/" + name.toStdString();
     hostile::WriteFile(path, "needle\n");
+    // What a path cut at its first 0x01 would name, there to be opened by mistake.
+    hostile::WriteFile(root + "/a", "no match\n");
+    hostile::WriteFile(root + "/a.txt", "no match\n");
 
     Search(root);
 
     const int row = RowOf(path);
-    if (knownFault)
-        QEXPECT_FAIL("", "a path holding the byte 0x01 is split at it into two columns", Abort);
     QVERIFY2(row >= 0, "the file's row is missing or its path is not shown whole");
     m_opener.urls.clear();
     DoubleClickRow(row);

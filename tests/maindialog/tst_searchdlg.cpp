@@ -73,6 +73,8 @@ private slots:
     void doubleClickOpensTheRowsPath();
     void doubleClickBelowLastRowDoesNothing();
     void doubleClickOnOpenFailureRowHandsItsWholeText();
+    void doubleClickOnSeparatorInNameOpensExactlyThatFile_data();
+    void doubleClickOnSeparatorInNameOpensExactlyThatFile();
     void cellColoursByColumn_data();
     void cellColoursByColumn();
     void cellsAreDrawnOnBlack();
@@ -413,6 +415,50 @@ void SearchDlgTest::doubleClickOnOpenFailureRowHandsItsWholeText()
     DoubleClickRow(failureRow);
     QCOMPARE(m_opener.urls.size(), 1);
     QCOMPARE(UrlPathBytes(m_opener.urls[0]), failure);
+}
+
+void SearchDlgTest::doubleClickOnSeparatorInNameOpensExactlyThatFile_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("canOpen");
+    QTest::newRow("match row") << QByteArray("x\x01" "12\x01" "y.txt") << true;
+    QTest::newRow("open-failure row") << QByteArray("x\x01" "pipe.txt") << false;
+}
+
+void SearchDlgTest::doubleClickOnSeparatorInNameOpensExactlyThatFile()
+{
+    // The file that the name cut at its first 0x01 would be, there to be opened by mistake.
+    QFETCH(QByteArray, name);
+    QFETCH(bool, canOpen);
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray path = folder + "/" + name;
+    WriteFile(m_dir->filePath("x"), "needle\n");
+    if (canOpen) {
+        FILE* raw = std::fopen(path.constData(), "w");
+        QVERIFY(raw);
+        std::fputs("needle\n", raw);
+        std::fclose(raw);
+    } else {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    }
+    const auto remove = qScopeGuard([&] { std::remove(path.constData()); });
+    TypeInputs("needle", m_dir->path());
+    QTest::mouseClick(Item<QPushButton>(IDC_FIND), Qt::LeftButton);
+
+    const QByteArray shown = canOpen ? path : "Could not open file " + path;
+    int row = -1;
+    for (int r = 0; r < m_list->GetItemCount(); ++r) {
+        if (QByteArray::fromStdString(m_list->GetItemText(r, 0)) == shown)
+            row = r;
+    }
+    QVERIFY2(row >= 0, "the row's first column shows the whole name");
+    if (canOpen) {
+        QCOMPARE(QByteArray::fromStdString(m_list->GetItemText(row, 1)), QByteArray("1"));
+        QCOMPARE(QByteArray::fromStdString(m_list->GetItemText(row, 2)), QByteArray("needle\n"));
+    }
+    DoubleClickRow(row);
+    QCOMPARE(m_opener.urls.size(), 1);
+    QCOMPARE(UrlPathBytes(m_opener.urls[0]), shown);
 }
 
 void SearchDlgTest::cellColoursByColumn_data()

@@ -323,6 +323,51 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(), 2);  // announced on the next turn of the event loop
     }
 
+    void fileRowKeepsItsPathWhole_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<Strings>("cells");
+        QTest::addColumn<QString>("shownPath");
+        QTest::newRow("plain path") << QByteArray("/src/a.cpp") << QByteArray("\0017\001int x;\n")
+                                    << Strings{"/src/a.cpp", "7", "int x;\n", ""} << QString("/src/a.cpp");
+        QTest::newRow("separator in path") << QByteArray("/src/a\001b.cpp") << QByteArray("\0017\001int x;\n")
+                                           << Strings{"/src/a\001b.cpp", "7", "int x;\n", ""}
+                                           << QString("/src/a\u2401b.cpp");
+        QTest::newRow("number's field in path")
+            << QByteArray("/src/a\00112\001b") << QByteArray("\0013\001line\n")
+            << Strings{"/src/a\00112\001b", "3", "line\n", ""} << QString("/src/a\u240112\u2401b");
+        QTest::newRow("separator in path and line")
+            << QByteArray("/a\001") << QByteArray("\0019\001x\001y\n") << Strings{"/a\001", "9", "x", ""}
+            << QString("/a\u2401");
+        QTest::newRow("open failure") << QByteArray("Could not open file /q\001r\0012") << QByteArray()
+                                      << Strings{"Could not open file /q\001r\0012", "", "", ""}
+                                      << QString("Could not open file /q\u2401r\u24012");
+    }
+    void fileRowKeepsItsPathWhole()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, rest);
+        QFETCH(Strings, cells);
+        QFETCH(QString, shownPath);
+        auto list = MakeList(1);
+        const std::string text = (path + rest).toStdString();
+        static_cast<RowSink&>(*list).AddFileRow(text, std::size_t(path.size()));
+        QCOMPARE(list->GetItemCount(), 2);
+        QCOMPARE(Cells(*list, 1, 4), cells);
+        QCOMPARE(list->GetItemText(0, 0), std::string("/src/file0.cpp"));
+        list->FlushPendingRows();
+        QCOMPARE(list->model()->index(1, 0).data().toString(), shownPath);
+        // Sized by the cells as they are meant, the path's control pictures included.
+        QCOMPARE(list->sizeHintForColumn(0), std::max(TextWidth(*list, "/src/file0.cpp"), TextWidth(*list, cells[0])) +
+                                                 2 * ResultCellDelegate::TEXT_MARGIN);
+        QCOMPARE(list->sizeHintForColumn(2), std::max(TextWidth(*list, "line 0"), TextWidth(*list, cells[2])) +
+                                                 2 * ResultCellDelegate::TEXT_MARGIN);
+        // Given alone, the same text is still split at every separator.
+        list->AddRow(text.c_str());
+        QCOMPARE(list->GetItemText(2, 0), std::string(RowStore::FieldAt(text, 0)));
+    }
+
     void bytesReadBackExactly_data()
     {
         QTest::addColumn<QByteArray>("field");

@@ -7,6 +7,13 @@ namespace pelkin::test {
 void RecordingSink::AddRow(std::string_view rowText)
 {
     rows.emplace_back(rowText);
+    firstFieldLengths.push_back(std::string_view::npos);
+}
+
+void RecordingSink::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
+{
+    rows.emplace_back(rowText);
+    firstFieldLengths.push_back(firstFieldLength);
 }
 
 std::string Readable(std::string_view row)
