@@ -239,22 +239,21 @@ QModelIndex CResultList::indexAt(const QPoint& point) const
 
 bool CResultList::event(QEvent* event)
 {
-    FlushPendingRows();
-    if (event->type() == QEvent::ContextMenu) {
-        HandleContextMenuEvent(static_cast<QContextMenuEvent*>(event));
-        return true;
-    }
-    return QTableView::event(event);
+    return HandleOwnEvent(event) || QTableView::event(event);
 }
 
 bool CResultList::viewportEvent(QEvent* event)
 {
+    return HandleOwnEvent(event) || QTableView::viewportEvent(event);
+}
+
+bool CResultList::HandleOwnEvent(QEvent* event)
+{
     FlushPendingRows();
-    if (event->type() == QEvent::ContextMenu) {
-        HandleContextMenuEvent(static_cast<QContextMenuEvent*>(event));
-        return true;
-    }
-    return QTableView::viewportEvent(event);
+    if (event->type() != QEvent::ContextMenu)
+        return false;
+    HandleContextMenuEvent(static_cast<QContextMenuEvent*>(event));
+    return true;
 }
 
 void CResultList::HandleContextMenuEvent(QContextMenuEvent* event)

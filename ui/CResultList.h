@@ -129,6 +129,9 @@ private:
     std::string SelectedRowsText() const;
     int HeadingWidth(int column) const;
     int SpaceLeftForLastColumn() const;
+    // Announces pending rows before the list or its viewport handles anything, and
+    // takes context-menu events; true when the event was taken.
+    bool HandleOwnEvent(QEvent* event);
     void HandleContextMenuEvent(QContextMenuEvent* event);
     QMenu* BuildPopup(const MenuTemplate& menu);
     int FindRowStartingWith(const QByteArray& prefix, int from) const;
