@@ -16,7 +16,7 @@ packages=(
     desktop-file-utils appstream xvfb xauth x11-apps x11-utils xdotool imagemagick
 )
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(hyperfine ripgrep grep time linux-source-6.1 xz-utils)
+    packages+=(hyperfine ripgrep grep time linux-source-6.1 xz-utils python3)
 fi
 
 missing=()
