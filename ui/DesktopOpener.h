@@ -9,7 +9,8 @@
 namespace pelkin {
 
 // A file URL for a path given as bytes: every byte survives, also when the path
-// is not valid UTF-8. A relative path gives a relative file URL of that text.
+// is not valid UTF-8. A relative path names the file below the current folder,
+// as the process itself would open it (the opener runs elsewhere).
 QUrl LocalFileUrl(std::string_view pathBytes);
 
 // Opens the file with the desktop's default program for its type. Whether that

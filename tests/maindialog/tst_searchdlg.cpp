@@ -73,6 +73,7 @@ private slots:
     void doubleClickOpensTheRowsPath();
     void doubleClickBelowLastRowDoesNothing();
     void doubleClickOnOpenFailureRowHandsItsWholeText();
+    void doubleClickOnRowOfRelativeFolderOpensThatFile();
     void doubleClickOnSeparatorInNameOpensExactlyThatFile_data();
     void doubleClickOnSeparatorInNameOpensExactlyThatFile();
     void cellColoursByColumn_data();
@@ -414,7 +415,31 @@ void SearchDlgTest::doubleClickOnOpenFailureRowHandsItsWholeText()
     QVERIFY(failureRow >= 0);
     DoubleClickRow(failureRow);
     QCOMPARE(m_opener.urls.size(), 1);
-    QCOMPARE(UrlPathBytes(m_opener.urls[0]), failure);
+    // The text is a relative file name: it names a file below the current folder.
+    QCOMPARE(UrlPathBytes(m_opener.urls[0]), QFile::encodeName(QDir::currentPath()) + "/" + failure);
+}
+
+// A folder typed relative to the current folder: the opener, which runs elsewhere,
+// gets the file that the search read.
+void SearchDlgTest::doubleClickOnRowOfRelativeFolderOpensThatFile()
+{
+    QDir(m_dir->path()).mkdir("rel");
+    QFile file(m_dir->filePath("rel/a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("needle\n");
+    file.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    TypeInputs("needle", "rel");
+    QTest::mouseClick(Item<QPushButton>(IDC_FIND), Qt::LeftButton);
+    QCOMPARE(m_list->GetItemCount(), 1);
+    QCOMPARE(QByteArray::fromStdString(m_list->GetItemText(0, 0)), QByteArray("rel/a.txt"));
+
+    DoubleClickRow(0);
+    QDir::setCurrent(before);
+
+    QCOMPARE(m_opener.urls.size(), 1);
+    QCOMPARE(UrlPathBytes(m_opener.urls[0]), QFile::encodeName(m_dir->filePath("rel/a.txt")));
 }
 
 void SearchDlgTest::doubleClickOnSeparatorInNameOpensExactlyThatFile_data()
@@ -458,7 +483,9 @@ void SearchDlgTest::doubleClickOnSeparatorInNameOpensExactlyThatFile()
     }
     DoubleClickRow(row);
     QCOMPARE(m_opener.urls.size(), 1);
-    QCOMPARE(UrlPathBytes(m_opener.urls[0]), shown);
+    // An open-failure row's text is a relative name, below the current folder.
+    const QByteArray opened = canOpen ? shown : QFile::encodeName(QDir::currentPath()) + "/" + shown;
+    QCOMPARE(UrlPathBytes(m_opener.urls[0]), opened);
 }
 
 void SearchDlgTest::cellColoursByColumn_data()
