@@ -3,7 +3,8 @@
 // Whether the desktop program can reach a window system at all.
 namespace pelkin {
 
-// True when Qt has a platform to use: one named explicitly, or an X11 or Wayland display.
+// True when Qt has a platform to use: one named explicitly, a Wayland display, or
+// an X11 display that answers (a local one that does not would make Qt abort).
 bool HasDesktopSession();
 
 // What the program says, on its error output, when there is no desktop session.

@@ -92,17 +92,23 @@ void SearchAppTest::f1OpensTheHelpFileAndTheWindowStays()
 void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no arguments") << QStringList();
-    QTest::newRow("arguments change nothing") << QStringList{"-platform", "offscreen", "needle", "/tmp"};
+    QTest::addColumn<QString>("display");
+    QTest::newRow("no arguments") << QStringList() << QString();
+    QTest::newRow("arguments change nothing") << QStringList{"-platform", "offscreen", "needle", "/tmp"} << QString();
+    QTest::newRow("a display that does not answer") << QStringList() << QStringLiteral(":987");
+    QTest::newRow("a display socket that does not answer") << QStringList() << QStringLiteral("unix:986.0");
 }
 
 void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
     QProcess pelkin;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
     pelkin.setProcessEnvironment(env);
     pelkin.start(QStringLiteral(PELKIN_EXECUTABLE), arguments);
     QVERIFY(pelkin.waitForFinished(20000));
