@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "search/UpToNul.h"
+
 namespace pelkin {
 
 namespace {
@@ -218,9 +220,7 @@ void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t n
         m_szPiece[text] = '\n';
         piece = std::string_view(m_szPiece, text + 1);
     }
-    if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
-        piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
-    }
+    piece = UpToNul(piece);
     if (m_handler.Matches(piece)) {
         m_handler.OnMatch(number, piece);
     }

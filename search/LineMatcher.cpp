@@ -1,21 +1,10 @@
 #include "search/LineMatcher.h"
 
-#include <cstring>
-
 #include "search/CaseFold.h"
+#include "search/UpToNul.h"
 #include "search/Utf8.h"
 
 namespace pelkin {
-
-namespace {
-
-std::string_view UpToNul(std::string_view text)
-{
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    return nul != nullptr ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
-}
-
-}  // namespace
 
 LineMatcher::LineMatcher(std::string_view findText, bool matchCase, bool wholeWord)
     : m_bMatchCase(matchCase), m_bWholeWord(wholeWord)

@@ -12,17 +12,11 @@
 #include "search/PieceHandler.h"
 #include "search/ScanPlan.h"
 #include "search/TextFile.h"
+#include "search/UpToNul.h"
 
 namespace pelkin {
 
 namespace {
-
-// What the system sees of a text: everything before its first NUL byte.
-std::string_view UpToNul(std::string_view text)
-{
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    return nul != nullptr ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
-}
 
 // Replaces `row` with `format`, each "%s" or "%d" taking the next argument as bytes.
 // Paths and lines are bytes of any kind, so no printf: nothing is cut or interpreted.
