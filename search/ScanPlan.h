@@ -18,9 +18,9 @@ struct ScanPlan {
     bool watchFoldToAscii = false;
 };
 
-// The plan for a find text (up to its first NUL), or none when the block scanner
-// cannot search for it: a find text holding CR, LF or 0x1A must be matched against
-// the translated pieces one by one.
+// The plan for a find text (up to its first NUL), or none when no anchor can
+// narrow the search: a find text holding CR, LF or 0x1A must be matched against
+// the translated pieces themselves, so every piece is tested.
 std::optional<ScanPlan> MakeScanPlan(std::string_view findText, bool matchCase);
 
 }  // namespace pelkin

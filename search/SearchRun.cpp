@@ -1,13 +1,11 @@
 #include "search/SearchRun.h"
 
 #include <charconv>
-#include <cstring>
 #include <initializer_list>
 
 #include "search/BlockScanner.h"
 #include "search/FileCollector.h"
 #include "search/LineMatcher.h"
-#include "search/LineReader.h"
 #include "search/ParentFolder.h"
 #include "search/PieceHandler.h"
 #include "search/ScanPlan.h"
@@ -38,7 +36,6 @@ void FormatRow(std::string& row, const char* format, std::initializer_list<std::
 struct RunContext {
     LineMatcher& matcher;
     RowSink& sink;
-    char* buffer;       // LINE_BUFFER_SIZE bytes, for every piece of every file
     std::string& row;   // reused for every row text
 };
 
@@ -54,21 +51,6 @@ void AddMatchRow(const std::string& path, std::int64_t pieceNumber, std::string_
     const auto converted = std::to_chars(number, number + sizeof number, pieceNumber);
     FormatRow(run.row, ROW_FORMAT, {path, std::string_view(number, static_cast<std::size_t>(converted.ptr - number)), line});
     run.sink.AddFileRow(run.row, path.size());  // the path may hold separators too
-}
-
-// Searches one collected file piece by piece: its open-failure row, or one row per matching piece.
-void SearchFileByPieces(const std::string& path, bool knownNotRegular, RunContext& run)
-{
-    CLineReader reader;
-    if (knownNotRegular || !reader.Open(path.c_str())) {
-        AddOpenFailedRow(path, run);
-        return;
-    }
-    while (reader.ReadLine(run.buffer, LINE_BUFFER_SIZE) != 0) {
-        const std::string_view line(run.buffer, std::strlen(run.buffer));
-        if (run.matcher.Matches(line))
-            AddMatchRow(path, reader.PieceNumber(), line, run);
-    }
 }
 
 // Turns the block scanner's findings into rows of the file being searched.
@@ -116,17 +98,12 @@ bool RunSearch(const SearchRequest& request, RowSink& sink)
     collector.Collect(std::string(folder), std::string(pattern));
 
     LineMatcher matcher(findText, request.matchCase, request.wholeWord);
-    char buffer[LINE_BUFFER_SIZE];
     std::string row;
-    RunContext run{matcher, sink, buffer, row};
-    const std::optional<ScanPlan> plan = MakeScanPlan(findText, request.matchCase);
-    if (!plan) {
-        for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i)
-            SearchFileByPieces(collector.m_arrFiles[i], collector.m_arrNotRegular[i], run);
-        return true;
-    }
+    RunContext run{matcher, sink, row};
+    // Without an anchor (a find text holding CR, LF or 0x1A) every piece is tested.
+    const ScanPlan plan = MakeScanPlan(findText, request.matchCase).value_or(ScanPlan{});
     FileRows rows(run);
-    CBlockScanner scanner(*plan, rows);
+    CBlockScanner scanner(plan, rows);
     CParentFolder parentFolder;
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i)
         SearchFileByBlocks(collector.m_arrFiles[i], collector.m_arrNotRegular[i], parentFolder, scanner, rows, run);
