@@ -1,14 +1,12 @@
 #include "ui/CFolderPicker.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "ui/FolderBrowserDialog.h"
+#include "ui/PathText.h"
 
 namespace pelkin {
 
@@ -28,9 +26,7 @@ bool IsFolder(const std::string& path)
 // The folder's absolute path as bytes, without "." and ".." parts or repeated separators.
 std::string AbsoluteFolder(const std::string& path)
 {
-    std::string absolute = path;
-    if (absolute.front() != '/')
-        absolute = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + absolute;
+    const std::string absolute = AbsolutePath(path);
     std::vector<std::string> parts;
     std::string::size_type start = 0;
     while (start <= absolute.size()) {
@@ -48,11 +44,6 @@ std::string AbsoluteFolder(const std::string& path)
     for (const std::string& part : parts)
         clean += "/" + part;
     return clean.empty() ? std::string("/") : clean;
-}
-
-QString Decode(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -83,7 +74,7 @@ bool CFolderPicker::Browse(QWidget* owner)
         info.root = AbsoluteFolder(m_strRoot);
     }
     info.owner = owner;
-    info.title = m_strTitle.empty() ? QStringLiteral("Open") : Decode(m_strTitle);
+    info.title = m_strTitle.empty() ? QStringLiteral("Open") : DecodeBytes(m_strTitle);
     info.statusText = m_bStatusText;
     info.callback = &CFolderPicker::BrowseCallback;
     info.data = this;
@@ -127,7 +118,7 @@ void CFolderPicker::OnInitialized(FolderBrowserDialog& window)
     if (!m_strInitialSel.empty())
         window.SetSelection(m_strInitialSel);
     if (!m_strCaption.empty())
-        window.setWindowTitle(Decode(m_strCaption));
+        window.setWindowTitle(DecodeBytes(m_strCaption));
 }
 
 void CFolderPicker::OnSelChangedNotify(FolderBrowserDialog& window, const QModelIndex& item)

@@ -10,6 +10,8 @@
 #include "app/ResourceIds.h"
 #include "app/ResourceImages.h"
 
+#include "ui/PathText.h"
+
 namespace pelkin {
 
 namespace {
@@ -68,7 +70,7 @@ bool CLinkLabel::OnSetCursor()
 
 QUrl CLinkLabel::TargetUrl(const std::string& target)
 {
-    const QString text = QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
+    const QString text = DecodeBytes(target);
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.scheme().isEmpty())
         return url;

@@ -16,6 +16,7 @@
 #include "ui/CFolderPicker.h"
 #include "ui/DataExchange.h"
 #include "ui/DesktopOpener.h"
+#include "ui/PathText.h"
 #include "ui/SystemMenu.h"
 
 namespace pelkin {
@@ -102,7 +103,7 @@ void CSearchDlg::AppendAboutItem()
     if (about.empty())
         return;
     m_pSystemMenu->AppendSeparator();
-    m_pSystemMenu->AppendItem(IDM_ABOUT, QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size())));
+    m_pSystemMenu->AppendItem(IDM_ABOUT, DecodeBytes(about));
 }
 
 void CSearchDlg::ConnectHandlers()

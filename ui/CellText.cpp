@@ -1,24 +1,17 @@
 #include "ui/CellText.h"
 
+#include "ui/PathText.h"
+
 namespace pelkin {
-
-namespace {
-
-QString Decode(std::string_view bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-}  // namespace
 
 QString CellText::Plain(std::string_view bytes)
 {
-    return Decode(WithoutLineFeed(bytes));
+    return DecodeBytes(WithoutLineFeed(bytes));
 }
 
 QString CellText::Display(std::string_view bytes)
 {
-    QString text = Decode(WithoutLineFeed(bytes));
+    QString text = DecodeBytes(WithoutLineFeed(bytes));
     qsizetype first = 0;
     while (first < text.size() && !NeedsReplacing(text[first].unicode()))
         ++first;

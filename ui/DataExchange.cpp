@@ -3,18 +3,10 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "ui/PathText.h"
 #include "ui/TemplateDialog.h"
 
 namespace pelkin {
-
-namespace {
-
-QString DecodeBytes(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-}  // namespace
 
 DataExchange::DataExchange(TemplateDialog& dialog, bool saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_dialog(dialog)

@@ -1,36 +1,16 @@
 #include "ui/DesktopOpener.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include <QByteArray>
 #include <QDesktopServices>
 
+#include "ui/PathText.h"
+
 namespace pelkin {
-
-namespace {
-
-// The path as the process would open it: a relative one below the current folder.
-QByteArray AbsolutePath(std::string_view pathBytes)
-{
-    QByteArray bytes(pathBytes.data(), static_cast<qsizetype>(pathBytes.size()));
-    if (bytes.startsWith('/'))
-        return bytes;
-    char folder[PATH_MAX];
-    if (::getcwd(folder, sizeof folder) == nullptr)
-        return bytes;
-    QByteArray absolute(folder);
-    if (!absolute.endsWith('/'))
-        absolute += '/';
-    return absolute + bytes;
-}
-
-}  // namespace
 
 QUrl LocalFileUrl(std::string_view pathBytes)
 {
-    const QByteArray bytes = AbsolutePath(pathBytes);
+    const std::string path = AbsolutePath(pathBytes);
+    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
     // Percent-encoding keeps the exact bytes; only '/' stays as it is.
     const QByteArray encodedPath = bytes.toPercentEncoding("/");
     const QByteArray prefix = bytes.startsWith('/') ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");

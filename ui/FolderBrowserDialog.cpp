@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/FolderTreeModel.h"
+#include "ui/PathText.h"
 
 namespace pelkin {
 
@@ -85,7 +86,7 @@ bool FolderBrowserDialog::SetSelection(const std::string& path)
 void FolderBrowserDialog::SetStatusText(const std::string& text)
 {
     if (m_status)
-        m_status->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        m_status->setText(DecodeBytes(text));
 }
 
 void FolderBrowserDialog::EnableOk(bool enable)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "ui/PathText.h"
+
 namespace pelkin {
 
 struct FolderTreeModel::Node {
@@ -165,7 +167,7 @@ QVariant FolderTreeModel::data(const QModelIndex& item, int role) const
     const Node* node = NodeOf(item);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(node->name.data(), static_cast<qsizetype>(node->name.size()));
+        return DecodeBytes(node->name);
     case Qt::DecorationRole:
         return node->path == "/" ? m_driveIcon : m_folderIcon;
     default:
