@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
+# Installs what is missing, builds everything with warnings as errors and runs every test:
 # the Release build, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the engine's tests with its plain-byte loops
 # (as on processors without x86 vectors), then each fuzz target for a few seconds (clang,
@@ -21,7 +21,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 build_and_test() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON "$@"
     cmake --build "$dir" --parallel "$jobs"
     ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900
 }
@@ -32,6 +32,6 @@ build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -D
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF
+    -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
 cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
 ctest --test-dir build/fuzz --output-on-failure --parallel "$jobs" -L '^fuzz$'
