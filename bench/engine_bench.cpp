@@ -159,7 +159,7 @@ void BM_CountPieces(benchmark::State& state)
 {
     const std::string& text = LargeText();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pelkin::CountPieces(text.data(), text.data() + text.size()));
+        benchmark::DoNotOptimize(pelkin::CountPieces(text.data(), text.data() + text.size(), pelkin::WidestVectorWidth()));
     }
     SetBytes(state);
 }

@@ -33,14 +33,14 @@ const char* LineEndFrom(const char* from, const char* end)
 
 }  // namespace
 
-CBlockScanner::CBlockScanner(const ScanPlan& plan, PieceHandler& handler)
-    : m_handler(handler), m_pBuffer(new char[READ_SIZE + CARRY_LIMIT])
+CBlockScanner::CBlockScanner(const ScanPlan& plan, PieceHandler& handler, VectorWidth width)
+    : m_handler(handler), m_width(RunnableVectorWidth(width)), m_pBuffer(new char[READ_SIZE + CARRY_LIMIT])
 {
     if (!plan.anchorText.empty()) {
-        m_pFinder = std::make_unique<CTextFinder>(plan.anchorText, plan.ignoreAsciiCase, END_OF_TEXT);
+        m_pFinder = std::make_unique<CTextFinder>(plan.anchorText, plan.ignoreAsciiCase, END_OF_TEXT, m_width);
         if (plan.watchFoldToAscii) {
-            m_pDottedCapitalI = std::make_unique<CTextFinder>("\xC4\xB0", false);
-            m_pKelvinSign = std::make_unique<CTextFinder>("\xE2\x84\xAA", false);
+            m_pDottedCapitalI = std::make_unique<CTextFinder>("\xC4\xB0", false, -1, m_width);
+            m_pKelvinSign = std::make_unique<CTextFinder>("\xE2\x84\xAA", false, -1, m_width);
         }
     }
 }
@@ -165,7 +165,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
             if (start == nullptr) {
                 start = counted;
             }
-            m_nPieces += CountPieces(counted, start);
+            m_nPieces += CountPieces(counted, start, m_width);
             counted = start;
             lineStart = start;
             lineEnd = LineEndFrom(hit, end);
@@ -190,7 +190,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         if (lineStart != nullptr) {
             closeLine();
         }
-        m_nPieces += CountPieces(counted, end);
+        m_nPieces += CountPieces(counted, end, m_width);
     }
     return goesOn;
 }

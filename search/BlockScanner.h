@@ -8,6 +8,7 @@
 #include "search/PieceHandler.h"
 #include "search/ScanPlan.h"
 #include "search/TextFinder.h"
+#include "search/Vectorization.h"
 
 namespace pelkin {
 
@@ -25,7 +26,8 @@ public:
     // Bytes the caller may read into Space() at a time.
     static constexpr std::size_t READ_SIZE = 256 * 1024;
 
-    CBlockScanner(const ScanPlan& plan, PieceHandler& handler);
+    // The vector loops run at `width`, or the widest this machine has when that is narrower.
+    CBlockScanner(const ScanPlan& plan, PieceHandler& handler, VectorWidth width = WidestVectorWidth());
     virtual ~CBlockScanner();
     CBlockScanner(const CBlockScanner&) = delete;
     CBlockScanner& operator=(const CBlockScanner&) = delete;
@@ -57,6 +59,7 @@ private:
     bool Stop();
 
     PieceHandler& m_handler;
+    const VectorWidth m_width;
     std::unique_ptr<CTextFinder> m_pFinder;        // stops at 0x1A too; none: every piece is tested
     std::unique_ptr<CTextFinder> m_pDottedCapitalI;  // set when folding may create the anchor
     std::unique_ptr<CTextFinder> m_pKelvinSign;

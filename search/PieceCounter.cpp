@@ -73,12 +73,12 @@ __attribute__((target("avx2"))) std::int64_t BlockLineFeedsAvx2(const char* at)
            _mm256_extract_epi64(total, 3);
 }
 
-#else
+#endif
+
 std::int64_t BlockLineFeedsScalar(const char* at)
 {
     return CountLineFeedsScalar(at, at + BLOCK);
 }
-#endif
 
 template <std::int64_t (*BLOCK_LINE_FEEDS)(const char*)>
 __attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin, const char* end)
@@ -123,13 +123,18 @@ std::int64_t CountSse2(const char* begin, const char* end)
 
 }  // namespace
 
-std::int64_t CountPieces(const char* begin, const char* end)
+std::int64_t CountPieces(const char* begin, const char* end, VectorWidth width)
 {
+    switch (width) {
 #if PELKIN_X86_VECTORS
-    return __builtin_cpu_supports("avx2") ? CountAvx2(begin, end) : CountSse2(begin, end);
-#else
-    return CountBlocks<BlockLineFeedsScalar>(begin, end);
+    case VectorWidth::Avx2:
+        return CountAvx2(begin, end);
+    case VectorWidth::Sse2:
+        return CountSse2(begin, end);
 #endif
+    default:
+        return CountBlocks<BlockLineFeedsScalar>(begin, end);
+    }
 }
 
 }  // namespace pelkin

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/Vectorization.h"
+
 namespace pelkin {
 
 // Bytes of text in a full piece of an over-long line (the line buffer less its NUL).
@@ -25,7 +27,8 @@ inline std::size_t TranslatedLength(const char* begin, const char* end)
 // Counts the pieces of raw text in [begin, end). `begin` is where a piece starts;
 // `end` is just after a line feed, or where a piece ends (the text after the last
 // line feed then counts as a line of its own). Lines are counted in bulk by their
-// line feeds; a line that may be longer than a piece is measured exactly.
-std::int64_t CountPieces(const char* begin, const char* end);
+// line feeds, with the vector loops of `width` (one this machine runs: see
+// RunnableVectorWidth); a line that may be longer than a piece is measured exactly.
+std::int64_t CountPieces(const char* begin, const char* end, VectorWidth width);
 
 }  // namespace pelkin

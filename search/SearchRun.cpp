@@ -37,6 +37,7 @@ struct RunContext {
     LineMatcher& matcher;
     RowSink& sink;
     std::string& row;   // reused for every row text
+    const FileReadHook& readHook;
 };
 
 void AddOpenFailedRow(const std::string& path, RunContext& run)
@@ -75,6 +76,8 @@ void SearchFileByBlocks(const std::string& path, bool knownNotRegular, CParentFo
         AddOpenFailedRow(path, run);
         return;
     }
+    if (run.readHook)
+        file.SetReadHook([&run, &path](std::uint64_t offset) { run.readHook(path, offset); });
     rows.SetPath(path);
     scanner.Begin();
     while (const std::size_t got = file.Read(scanner.Space(), CBlockScanner::READ_SIZE)) {
@@ -88,6 +91,11 @@ void SearchFileByBlocks(const std::string& path, bool knownNotRegular, CParentFo
 
 bool RunSearch(const SearchRequest& request, RowSink& sink)
 {
+    return RunSearch(request, sink, SearchSettings{});
+}
+
+bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings)
+{
     const std::string_view findText = UpToNul(request.findText);
     const std::string_view folder = UpToNul(request.folder);
     const std::string_view pattern = UpToNul(request.pattern);
@@ -99,11 +107,11 @@ bool RunSearch(const SearchRequest& request, RowSink& sink)
 
     LineMatcher matcher(findText, request.matchCase, request.wholeWord);
     std::string row;
-    RunContext run{matcher, sink, row};
+    RunContext run{matcher, sink, row, settings.readHook};
     // Without an anchor (a find text holding CR, LF or 0x1A) every piece is tested.
     const ScanPlan plan = MakeScanPlan(findText, request.matchCase).value_or(ScanPlan{});
     FileRows rows(run);
-    CBlockScanner scanner(plan, rows);
+    CBlockScanner scanner(plan, rows, settings.vectorWidth);
     CParentFolder parentFolder;
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i)
         SearchFileByBlocks(collector.m_arrFiles[i], collector.m_arrNotRegular[i], parentFolder, scanner, rows, run);

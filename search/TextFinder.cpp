@@ -44,7 +44,7 @@ unsigned char AsciiLower(unsigned char c)
 
 }  // namespace
 
-CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte)
+CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte, VectorWidth width)
     : m_strNeedle(needle), m_bIgnoreCase(ignoreAsciiCase)
 {
     if (m_bIgnoreCase) {
@@ -55,15 +55,19 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
     ChooseAnchors();
     const bool stop = stopByte >= 0;
     m_cStop = static_cast<unsigned char>(stop ? stopByte : 0);
+    switch (RunnableVectorWidth(width)) {
 #if PELKIN_X86_VECTORS
-    if (__builtin_cpu_supports("avx2")) {
+    case VectorWidth::Avx2:
         m_pfnFind = stop ? &CTextFinder::FindAvx2<true> : &CTextFinder::FindAvx2<false>;
-    } else {
+        break;
+    case VectorWidth::Sse2:
         m_pfnFind = stop ? &CTextFinder::FindSse2<true> : &CTextFinder::FindSse2<false>;
-    }
-#else
-    m_pfnFind = stop ? &CTextFinder::FindScalar<true> : &CTextFinder::FindScalar<false>;
+        break;
 #endif
+    default:
+        m_pfnFind = stop ? &CTextFinder::FindScalar<true> : &CTextFinder::FindScalar<false>;
+        break;
+    }
 }
 
 CTextFinder::~CTextFinder() = default;

@@ -17,8 +17,10 @@ namespace pelkin {
 // it needs no pass of its own.
 class CTextFinder {
 public:
-    // `needle` must not be empty and must not hold `stopByte` (-1: none).
-    CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte = -1);
+    // `needle` must not be empty and must not hold `stopByte` (-1: none). The scan
+    // runs at `width`, or the widest this machine has when that is narrower.
+    CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte = -1,
+                VectorWidth width = WidestVectorWidth());
     virtual ~CTextFinder();
 
     // Start of the first occurrence that lies wholly within [begin, end), or the

@@ -14,7 +14,7 @@ namespace {
 
 std::int64_t Count(const std::string& text)
 {
-    return CountPieces(text.data(), text.data() + text.size());
+    return CountPieces(text.data(), text.data() + text.size(), WidestVectorWidth());
 }
 
 struct LineCase {
@@ -70,11 +70,11 @@ TEST(PieceCounter, CountsFromAnyLineStart)
     std::size_t from = 0;
     for (std::size_t at = 0; at < clean.size(); ++at) {
         if (clean[at] == '\n' && random() % 7 == 0) {
-            total += CountPieces(clean.data() + from, clean.data() + at + 1);
+            total += CountPieces(clean.data() + from, clean.data() + at + 1, WidestVectorWidth());
             from = at + 1;
         }
     }
-    total += CountPieces(clean.data() + from, clean.data() + clean.size());
+    total += CountPieces(clean.data() + from, clean.data() + clean.size(), WidestVectorWidth());
     EXPECT_EQ(total, Count(clean));
 }
 
