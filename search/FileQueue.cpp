@@ -74,12 +74,17 @@ void CFileQueue::MarkDone(std::size_t from, std::size_t to)
         At(index).state = Slot::State::Done;
 }
 
-// Bytes held that count against the chunks of file `index`: for the file due its own
-// not yet handed on, for any other those of every file not due.
+// Bytes held of the file due, being handed on or not yet.
+std::size_t CFileQueue::HeldForDue() const
+{
+    return m_nPrinting + (m_slots.empty() ? 0 : m_slots.front().bytes);
+}
+
+// Bytes held that count against the chunks of file `index`: for the file due its own,
+// for any other those of every file not due.
 std::size_t CFileQueue::HeldAgainst(std::size_t index) const
 {
-    const std::size_t due = m_nPrinting + (m_slots.empty() ? 0 : m_slots.front().bytes);
-    return index == m_nFirst ? due : m_nHeld - due;
+    return index == m_nFirst ? HeldForDue() : m_nHeld - HeldForDue();
 }
 
 void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last)
@@ -104,7 +109,7 @@ void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& r
         rows = std::string();
         slot.bytes += size;
         m_nHeld += size;
-        m_nPeak = std::max(m_nPeak, m_nHeld);
+        m_nPeak = std::max(m_nPeak, m_nHeld - HeldForDue());
     }
     if (last)
         At(index).state = Slot::State::Done;

@@ -84,7 +84,7 @@ public:
     void Stop();
     bool Stopped() const { return m_bStopped.load(std::memory_order_relaxed); }
 
-    // The most bytes of rows ever held at once (for tests of the limit).
+    // The most bytes of rows of files not yet due ever held at once (for tests of the limit).
     std::size_t PeakHeldBytes() const;
 
 private:
@@ -102,6 +102,7 @@ private:
 
     Slot& At(std::size_t index) { return m_slots[index - m_nFirst]; }
     void MarkDone(std::size_t from, std::size_t to);
+    std::size_t HeldForDue() const;
     std::size_t HeldAgainst(std::size_t index) const;
     void PassFinished();
     bool HandlerHasWork() const;

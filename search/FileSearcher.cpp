@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "search/ScanPlan.h"
-#include "search/TextFile.h"
 #include "search/UpToNul.h"
 
 namespace pelkin {
@@ -42,6 +41,12 @@ CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings&
       m_readHook(settings.readHook),
       m_pStop(stop)
 {
+    m_file.SetReadHook([this](std::uint64_t offset) {
+        if (*m_pBeforeRead)
+            (*m_pBeforeRead)();
+        if (m_readHook)
+            m_readHook(*m_pPath, offset);
+    });
 }
 
 CFileSearcher::~CFileSearcher() = default;
@@ -69,30 +74,23 @@ void CFileSearcher::AddOpenFailedRow(const std::string& path, RowSink& sink)
 CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayRetry,
                                              const std::function<void()>& beforeRead)
 {
-    TextFile file;
-    if (knownNotRegular || !file.Open(path.c_str(), m_folder)) {
-        const int error = knownNotRegular ? 0 : file.OpenError();
+    if (knownNotRegular || !m_file.Open(path.c_str(), m_folder)) {
+        const int error = knownNotRegular ? 0 : m_file.OpenError();
         if (mayRetry && (error == EMFILE || error == ENFILE))
             return Outcome::OutOfDescriptors;
         AddOpenFailedRow(path, sink);
         return Outcome::Searched;
     }
-    if (beforeRead || m_readHook) {
-        file.SetReadHook([this, &path, &beforeRead](std::uint64_t offset) {
-            if (beforeRead)
-                beforeRead();
-            if (m_readHook)
-                m_readHook(path, offset);
-        });
-    }
     m_pPath = &path;
     m_pSink = &sink;
+    m_pBeforeRead = &beforeRead;
     m_scanner.Begin();
     while (!Stopped()) {
-        const std::size_t got = file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
-        if (got == 0 || !m_scanner.Commit(got, file.ReadToSize()))
+        const std::size_t got = m_file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
+        if (got == 0 || !m_scanner.Commit(got, m_file.ReadToSize()))
             break;
     }
+    m_file.Close();
     if (!Stopped())
         m_scanner.End();
     return Outcome::Searched;

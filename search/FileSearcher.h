@@ -12,6 +12,7 @@
 #include "search/PieceHandler.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
+#include "search/TextFile.h"
 
 namespace pelkin {
 
@@ -54,7 +55,9 @@ private:
     LineMatcher m_matcher;
     CBlockScanner m_scanner;
     CParentFolder m_folder;
+    TextFile m_file;                   // open only during Search
     FileReadHook m_readHook;
+    const std::function<void()>* m_pBeforeRead = nullptr;  // Search's
     const std::atomic<bool>* m_pStop;
     std::string m_strRow;              // reused for every row text
     const std::string* m_pPath = nullptr;  // the file being searched

@@ -10,7 +10,7 @@ namespace pelkin {
 // What a parallel run reports about itself (for tests and benchmarks).
 struct ParallelReport {
     int workers = 0;                 // worker threads used; 0: the run was RunSearch's
-    std::size_t peakHeldBytes = 0;   // the most bytes of rows held back at once
+    std::size_t peakHeldBytes = 0;   // the most bytes of rows of files not yet due held back at once
 };
 
 // How a parallel run divides its work.
@@ -22,7 +22,8 @@ struct ParallelSettings {
     // the start. Below 2 workers the run is RunSearch's.
     int threads = 2;
     // Rows of files not yet due are held back up to this many bytes; a worker whose
-    // rows would go beyond waits.
+    // rows would go beyond waits. The file due keeps at most as many of its own that
+    // the caller's thread has not yet handed on.
     std::size_t heldRowLimit = 64 << 20;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
