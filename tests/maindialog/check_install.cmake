@@ -1,4 +1,5 @@
-# Installs the build into a fresh prefix and checks that every file a desktop needs is there.
+# Installs the build into a fresh prefix and checks that every file a desktop needs is there,
+# and the manual pages and shell completion.
 # Usage: cmake -DBUILD_DIR=... -DPREFIX=... -DAPP_ID=... -DICON_SIZES=16;32;... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -15,8 +16,12 @@ foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
 if(EXPECT_FIND)
-    list(APPEND expected bin/pelkin-find)
+    list(APPEND expected bin/pelkin-find share/man/man1/pelkin-find.1.gz
+        share/bash-completion/completions/pelkin-find
+        share/zsh/vendor-completions/_pelkin-find
+        share/fish/vendor_completions.d/pelkin-find.fish)
 endif()
+list(APPEND expected share/man/man1/pelkin.1.gz)
 foreach(path IN LISTS expected)
     if(NOT EXISTS ${PREFIX}/${path})
         message(FATAL_ERROR "not installed: ${path}")
