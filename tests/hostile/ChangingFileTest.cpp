@@ -61,7 +61,7 @@ TEST_F(ChangingFileTest, FileThatShrinksWhileReadEndsWithThePiecesReadSoFar)
     auto pieces = ReadAll(path, [&](std::uint64_t offset) {
         if (offset > 0 && readBeforeCut == 0) {
             readBeforeCut = offset;
-            truncate(path.c_str(), 10);
+            EXPECT_EQ(truncate(path.c_str(), 10), 0);
         }
     });
 
