@@ -72,11 +72,6 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
 
 CTextFinder::~CTextFinder() = default;
 
-unsigned char CTextFinder::ByteFrequency(unsigned char byte)
-{
-    return BYTE_FREQUENCY[byte];
-}
-
 void CTextFinder::ChooseAnchors()
 {
     const auto rank = [this](std::size_t i) {
