@@ -125,6 +125,14 @@ std::vector<std::string> CutPieces(std::string_view translated, size_t limit)
     return pieces;
 }
 
+std::vector<std::string> ReferenceLines(std::string_view raw, size_t limit)
+{
+    std::vector<std::string> lines = CutPieces(TranslateTextMode(raw), limit);
+    for (std::string& line : lines)
+        line.resize(UpToNul(line).size());
+    return lines;
+}
+
 std::vector<size_t> CharacterStarts(std::string_view text)
 {
     std::vector<size_t> starts;
@@ -208,10 +216,9 @@ std::vector<std::string> ReferenceFileRows(const std::string& path, std::string_
                                            const ReferenceQuery& query)
 {
     std::vector<std::string> rows;
-    std::vector<std::string> pieces = CutPieces(TranslateTextMode(raw));
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        std::string_view line = pieces[k];
-        line = UpToNul(line);
+    std::vector<std::string> lines = ReferenceLines(raw);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
         bool match = query.wholeWord
                          ? ReferenceContainsWord(line, query.findText, query.matchCase, query.fold,
                                                  query.finalLineFeedInWord)

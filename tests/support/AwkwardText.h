@@ -1,30 +1,20 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pelkin::test {
 
-// One piece as reading the file in text mode gives it, NUL bytes included.
-struct ModelPiece {
-    std::int64_t number = 0;
-    std::string text;
-};
-
-// The pieces of a file's raw bytes, made the slow obvious way: translate the
-// whole text first (0x1A ends it, CR before LF dropped), then cut it like fgets
-// with a 2048-byte buffer.
-std::vector<ModelPiece> ModelPieces(std::string_view raw);
-
-// The line the matcher sees: a piece up to its first NUL.
-std::string_view LineOf(std::string_view piece);
-
-// A file of awkward lines: CR LF and lone CR, NUL, 0x01, lines near and at
-// multiples of the piece size, long lines, `needle` sprinkled in (also across
-// piece boundaries), sometimes a 0x1A and sometimes no final line feed.
+// A file of awkward lines for the fast path: CR LF and lone CR, NUL, 0x01, lines
+// near and at multiples of the piece size, lines longer than a read carries over,
+// `needle` sprinkled in (also across piece boundaries), sometimes a 0x1A and
+// sometimes no final line feed.
 std::string AwkwardText(std::mt19937& random, std::string_view needle, std::size_t lines);
+
+// AwkwardText with characters whose case folding is special, other multi-byte
+// characters, truncated sequences, spaces and separators inserted at random.
+std::string MixedText(std::mt19937& random, std::string_view needle);
 
 }  // namespace pelkin::test

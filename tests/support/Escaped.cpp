@@ -29,4 +29,15 @@ std::string EscapedRows(const std::vector<std::string>& rows)
     return out;
 }
 
+std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
+    for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+        if (got[i] != want[i])
+            return "row " + std::to_string(i) + ":\n  got  " + Escaped(got[i]) + "\n  want " + Escaped(want[i]);
+    }
+    if (got.size() != want.size())
+        return std::to_string(got.size()) + " rows where " + std::to_string(want.size()) + " were wanted";
+    return "";
+}
+
 }  // namespace pelkin::test

@@ -13,4 +13,8 @@ std::string Escaped(std::string_view bytes);
 // Every row Escaped, one a line.
 std::string EscapedRows(const std::vector<std::string>& rows);
 
+// Where two lists of rows first differ, Escaped, for a failure message; empty when
+// they are equal.
+std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want);
+
 }  // namespace pelkin::test
