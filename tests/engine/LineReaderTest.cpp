@@ -46,9 +46,9 @@ std::vector<std::string> PiecesOf(const std::string& content, int size = LINE_BU
 std::vector<std::string> ExpectedPieces(const std::string& content, int size = LINE_BUFFER_SIZE)
 {
     std::vector<std::string> out;
-    const auto pieces = reference::CutPieces(reference::TranslateTextMode(content), static_cast<std::size_t>(size - 1));
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        out.push_back(std::to_string(i + 1) + ":" + test::Readable(pieces[i].c_str()));
+    const auto lines = reference::ReferenceLines(content, static_cast<std::size_t>(size - 1));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out.push_back(std::to_string(i + 1) + ":" + test::Readable(lines[i]));
     return out;
 }
 
@@ -171,6 +171,8 @@ TEST(LineReader, OpenRestartsTheCountAndFailsOnWhatIsNoRegularFile)
     EXPECT_FALSE(reader.Open((dir / "missing").c_str()));
     EXPECT_FALSE(reader.Open(dir.Path().c_str()));
     EXPECT_FALSE(reader.Open("/dev/null"));
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    EXPECT_FALSE(reader.Open((dir / "pipe").c_str()));  // without blocking, though nobody writes to it
     char buffer[8] = "keep";
     EXPECT_EQ(reader.ReadLine(buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "keep");
