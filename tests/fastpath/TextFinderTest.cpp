@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "tests/support/WidthParams.h"
@@ -15,6 +16,16 @@ namespace {
 char Lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+}
+
+// `length` bytes drawn from `alphabet`.
+std::string RandomBytes(std::mt19937& random, std::string_view alphabet, std::size_t length)
+{
+    std::string bytes(length, ' ');
+    for (char& c : bytes) {
+        c = alphabet[random() % alphabet.size()];
+    }
+    return bytes;
 }
 
 // The first occurrence, the slow way.
@@ -86,19 +97,13 @@ TEST_P(TextFinderAtWidth, AgreesWithNaiveSearchOnRandomText)
     std::mt19937 random(7);
     const std::string alphabet = "aAbB@`[{ \n\x80\xff";
     for (int round = 0; round < 3000; ++round) {
-        std::string haystack(random() % 300, ' ');
-        for (char& c : haystack) {
-            c = alphabet[random() % alphabet.size()];
-        }
+        const std::string haystack = RandomBytes(random, alphabet, random() % 300);
         std::string needle;
         if (!haystack.empty() && random() % 2 == 0) {
             const std::size_t at = random() % haystack.size();
             needle = haystack.substr(at, 1 + random() % 40);
         } else {
-            needle.resize(1 + random() % 5);
-            for (char& c : needle) {
-                c = alphabet[random() % alphabet.size()];
-            }
+            needle = RandomBytes(random, alphabet, 1 + random() % 5);
         }
         const bool ignoreCase = random() % 2 == 0;
         ASSERT_EQ(FinderFind(width, haystack, needle, ignoreCase), NaiveFind(haystack, needle, ignoreCase))
@@ -133,10 +138,7 @@ TEST_P(TextFinderAtWidth, StopsAtTheStopByte)
         for (char& c : haystack) {
             c = random() % 40 == 0 ? alphabet[random() % alphabet.size()] : alphabet[random() % 4];
         }
-        std::string needle(1 + random() % 6, 'a');
-        for (char& c : needle) {
-            c = alphabet[random() % 4];
-        }
+        const std::string needle = RandomBytes(random, alphabet.substr(0, 4), 1 + random() % 6);
         const bool ignoreCase = random() % 2 == 0;
         const std::size_t stop = std::min(haystack.find('\x1A'), haystack.size());
         ASSERT_EQ(FinderFind(width, haystack, needle, ignoreCase, 0x1A),

@@ -6,6 +6,9 @@
 
 namespace pelkin::test {
 
+// "\xNN" for one byte (NN in upper-case hexadecimal).
+std::string HexEscape(unsigned char byte);
+
 // Printable form of arbitrary bytes for failure messages: every byte outside
 // 0x20..0x7E, and the backslash, as \xNN.
 std::string Escaped(std::string_view bytes);
