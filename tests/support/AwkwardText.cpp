@@ -27,14 +27,15 @@ std::size_t LineLength(std::mt19937& random)
 char Filler(std::mt19937& random)
 {
     static constexpr char BYTES[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ   ..,;{}()_\t\r\x01\x7f@[`";
-    const unsigned kind = random() % 1000;
+    const unsigned draw = static_cast<unsigned>(random());  // one draw a byte: test builds run unoptimised
+    const unsigned kind = draw % 1000;
     if (kind == 0) {
         return '\0';
     }
     if (kind == 1) {
-        return static_cast<char>(0x80 + random() % 128);
+        return static_cast<char>(0x80 + (draw / 1000) % 128);
     }
-    return BYTES[random() % (sizeof(BYTES) - 1)];
+    return BYTES[(draw / 1000) % (sizeof(BYTES) - 1)];
 }
 
 }  // namespace
@@ -43,11 +44,9 @@ std::string AwkwardText(std::mt19937& random, std::string_view needle, std::size
 {
     std::string text;
     for (std::size_t line = 0; line < lines; ++line) {
-        std::string body;
-        const std::size_t length = LineLength(random);
-        body.reserve(length);
-        for (std::size_t i = 0; i < length; ++i) {
-            body += Filler(random);
+        std::string body(LineLength(random), ' ');
+        for (char& c : body) {
+            c = Filler(random);
         }
         const unsigned copies = random() % 4 == 0 ? 1 + random() % 3 : 0;
         for (unsigned c = 0; c < copies && !needle.empty(); ++c) {
