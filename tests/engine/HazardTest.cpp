@@ -17,6 +17,7 @@
 #include "search/FileCollector.h"
 #include "search/SearchRun.h"
 #include "search/TextFile.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -43,12 +44,12 @@ std::vector<std::string> SortedRows(const std::string& findText, const std::stri
 
 std::string MatchRow(const std::string& path, int number, const std::string& line)
 {
-    return path + "\x01" + std::to_string(number) + "\x01" + line;
+    return reference::ReferenceMatchRow(path, number, line);
 }
 
 std::string FailedRow(const std::string& path)
 {
-    return "Could not open file " + path;
+    return reference::ReferenceOpenFailedRow(path);
 }
 
 TEST_F(Hazard, FifoWithoutWriterIsReportedWithoutBlocking)
