@@ -14,6 +14,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     # install checks and the screenshot
     desktop-file-utils appstream xvfb xauth x11-apps x11-utils xdotool imagemagick
+    # the Debian package and its checks, the manual pages, the shell completions;
+    # xdg-utils is the desktop opener the package depends on
+    dpkg-dev file lintian man-db groff-base bash-completion zsh fish xdg-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(hyperfine ripgrep grep time linux-source-6.1 xz-utils python3)
