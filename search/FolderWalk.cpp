@@ -287,13 +287,18 @@ void CFolderWalk::Walk(Output& out)
             continue;
         }
         if (entry.viaLink) {
-            if (IsAncestor(&node, entry.target) || !linkedFolders.insert(entry.target).second)
+            if (IsAncestor(&node, entry.target) || linkedFolders.contains(entry.target))
                 continue;
             entry.folder = std::make_unique<Node>(node.path + entry.text + '/', &node);
         }
         Node& folder = *entry.folder;
-        if (Obtain(folder, out))
-            levels.push_back(Level{&folder, 0});  // `level` and `node` are not used after this
+        if (!Obtain(folder, out))
+            continue;
+        // A link claims its folder only once the folder is listed: if it vanished or
+        // cannot be listed through this link, a later link may still walk it.
+        if (entry.viaLink && folder.known)
+            linkedFolders.insert(folder.id);
+        levels.push_back(Level{&folder, 0});  // `level` and `node` are not used after this
     }
 }
 

@@ -28,9 +28,10 @@ namespace pelkin {
 // - A link to a folder is walked like the folder, except a folder that is one of
 //   its own ancestors in the walk (same device and inode), which is skipped, so
 //   links cannot make the walk loop; and a folder is walked through a link only
-//   once per walk, through the first link that reaches it in walk order (links
-//   that reach the same folders by ever more paths, as folders linking to each
-//   other or /proc do, would otherwise make the walk grow without practical bound).
+//   once per walk, through the first link in walk order through which it can be
+//   listed (links that reach the same folders by ever more paths, as folders
+//   linking to each other or /proc do, would otherwise make the walk grow without
+//   practical bound).
 // - Entries the listing shows to be neither regular files nor folders (FIFOs,
 //   sockets, devices) are collected with a flag, so they are never opened.
 // - Any depth: folders are opened relative to the folder listed before them when
@@ -39,13 +40,14 @@ namespace pelkin {
 //   a lister holds one folder descriptor (three while it opens one).
 //
 // One thread walks (Walk). Other threads may list folders ahead of it (ListAhead),
-// which changes nothing but the speed (a listing also tests its files against the
-// pattern, so the walk itself does little more than put things in order): only folders reached without a link below
-// folders that the walk is sure to walk are listed ahead, each with the ancestor
-// test along its own path, so every folder listed ahead is one the walk lists too,
-// and a folder reached through a link is listed only once the walk has found that
-// link to be the first to reach it. Folders listed ahead and not yet walked hold at
-// most about READ_AHEAD_LIMIT bytes; beyond that the walk lists for itself.
+// which changes nothing but the speed; a listing also tests its files against the
+// pattern, so the walk itself does little more than put things in order. Only
+// folders reached without a link below folders that the walk is sure to walk are
+// listed ahead, each with the ancestor test along its own path, so every folder
+// listed ahead is one the walk lists too; a folder reached through a link is listed
+// by the walk itself, once it has found that link to be the first to reach it.
+// Folders listed ahead and not yet walked hold at most about READ_AHEAD_LIMIT
+// bytes; beyond that the walk lists for itself.
 class CFolderWalk {
 public:
     // Receives the walk's files, in walk order, on the walking thread.
