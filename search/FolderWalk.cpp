@@ -229,7 +229,7 @@ void CFolderWalk::Unqueue(Node& node)
 
 // Makes sure `node` is listed, listing it here unless a helper is already at it.
 // True when the walk is to walk it.
-bool CFolderWalk::Obtain(Node& node, Output& out)
+bool CFolderWalk::Obtain(Node& node, Output& out, CParentFolder& anchor)
 {
     std::unique_lock lock(m_mutex);
     if (node.state == State::Listing) {
@@ -244,7 +244,7 @@ bool CFolderWalk::Obtain(Node& node, Output& out)
         Unqueue(node);
         node.state = State::Listing;
         lock.unlock();
-        State listed = List(node, m_anchor);
+        State listed = List(node, anchor);
         if (listed == State::Retry)
             listed = State::Unlisted;  // out of descriptors here too: as any folder that cannot be listed
         lock.lock();
@@ -269,7 +269,8 @@ void CFolderWalk::Finish(Node& node)
 
 void CFolderWalk::Walk(Output& out)
 {
-    if (!Obtain(*m_pStart, out))
+    CParentFolder anchor;  // the walking thread's, closed by it
+    if (!Obtain(*m_pStart, out, anchor))
         return;
     std::vector<Level> levels{Level{m_pStart.get(), 0}};
     std::set<FolderId> linkedFolders;
@@ -292,7 +293,7 @@ void CFolderWalk::Walk(Output& out)
             entry.folder = std::make_unique<Node>(node.path + entry.text + '/', &node);
         }
         Node& folder = *entry.folder;
-        if (!Obtain(folder, out))
+        if (!Obtain(folder, out, anchor))
             continue;
         // A link claims its folder only once the folder is listed: if it vanished or
         // cannot be listed through this link, a later link may still walk it.

@@ -95,7 +95,7 @@ private:
 
     bool IsStopped() const { return m_bStopped.load(std::memory_order_relaxed); }
     State List(Node& node, CParentFolder& anchor) const;
-    bool Obtain(Node& node, Output& out);
+    bool Obtain(Node& node, Output& out, CParentFolder& anchor);
     std::size_t Publish(Node& node, State listed);
     void Unqueue(Node& node);
     void Finish(Node& node);
@@ -103,7 +103,6 @@ private:
 
     std::string m_strPattern;
     std::unique_ptr<Node> m_pStart;
-    CParentFolder m_anchor;  // the walking thread's
     std::function<void(std::size_t)> m_onQueued;
     std::atomic<bool> m_bStopped{false};
 

@@ -1,5 +1,7 @@
 #include "search/ParallelRun.h"
 
+#include <sched.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +19,21 @@ namespace {
 
 // The walk hands files on in batches of this many (at once while a worker waits).
 constexpr std::size_t FILE_BATCH = 64;
+
+// Gives the calling thread a table of descriptors of its own (a copy of the process's):
+// threads that share one contend for its lock on every open and close, which costs
+// a search of many small files about a sixth of its time. A thread with a table of
+// its own must close its descriptors itself; those it leaves open close when it ends.
+// Where the system refuses, the table stays shared, which changes nothing else.
+// ThreadSanitizer tracks descriptors by number for the whole process, so it would
+// take the same number in two tables for one descriptor: in its build the table is
+// shared.
+void OwnDescriptorTable()
+{
+#ifndef PELKIN_TSAN
+    unshare(CLONE_FILES);
+#endif
+}
 
 // The walk's files, handed to the queue in batches.
 class WalkFeeder : public CFolderWalk::Output {
@@ -111,6 +128,7 @@ void CParallelRun::JoinAll()
 
 void CParallelRun::Walk()
 {
+    OwnDescriptorTable();
     WalkFeeder feeder(m_queue);
     m_walk.Walk(feeder);
     feeder.Flush();
@@ -121,6 +139,7 @@ void CParallelRun::Walk()
 // next run of files.
 void CParallelRun::Work()
 {
+    OwnDescriptorTable();
     CParentFolder anchor;
     CFileSearcher searcher(m_request, m_settings, &m_bStop);
     CHeldRows rows(m_queue);

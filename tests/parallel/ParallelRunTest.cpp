@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -291,59 +292,60 @@ TEST(ParallelRun, WorkersFitTheDescriptorLimitHoweverManyAreAsked)
 
 TEST(ParallelRun, AFileAWorkerHadNoDescriptorForIsSearchedInItsTurnByTheCallersThread)
 {
-    // Two workers: the one that reads the first file takes every descriptor for a
-    // while, once the other has opened a file of its own, and every one that the other
-    // closes, so that the other cannot open its next files. Those are searched again in
-    // their turn, by the caller's thread; the rows are one thread's.
+    // Two workers. While the first file is read, the limit of open files is lowered
+    // below every descriptor in use, once the other worker has opened a file, and for
+    // a while, so that the other worker cannot open its next files (whether the
+    // workers share the process's table of descriptors or have their own). Those
+    // files are searched again in their turn, by the caller's thread; the rows are
+    // one thread's.
     TempDir dir;
-    const std::vector<std::string> files = FlatTree(dir, 30, 2);
-    const std::string first = files.front();
+    const std::string first = FlatTree(dir, 60, 2).front();
+    dir.WriteFile(first.substr(dir.Path().size() + 1), RowsThenBlocks(2));
     const SearchRequest request = NeedleIn(dir);
     const IsolatedOutcome outcome = hostile::RunIsolated({.timeLimitSeconds = 60, .maxOpenFiles = LimitFor(2)}, [&] {
         RecordingSink oneThread;
         RunSearch(request, oneThread);
         const pid_t caller = static_cast<pid_t>(syscall(SYS_gettid));
+        rlimit usual{};
+        getrlimit(RLIMIT_NOFILE, &usual);
         std::string results;
         for (int attempt = 0; attempt < 5; ++attempt) {
             std::mutex mutex;
             std::condition_variable changed;
-            bool taken = false;        // every descriptor is taken
+            bool lowered = false;      // no descriptor can be opened
             bool otherOpened = false;  // the other worker has opened a file and goes on
+            bool restored = false;
             std::atomic<int> byCaller{0};
             SearchSettings settings;
             settings.readHook = [&](std::string_view path, std::uint64_t offset) {
                 if (static_cast<pid_t>(syscall(SYS_gettid)) == caller)
                     ++byCaller;
-                if (offset != 0)
-                    return;
                 std::unique_lock lock(mutex);
                 if (path != first) {
-                    changed.wait_for(lock, kPatience, [&] { return taken; });
-                    otherOpened = true;
-                    changed.notify_all();
+                    if (offset == 0 && !otherOpened) {
+                        changed.wait_for(lock, kPatience, [&] { return lowered; });
+                        otherOpened = true;
+                        changed.notify_all();
+                    }
                     return;
                 }
-                std::vector<int> held;
-                for (int fd = dup(0); fd >= 0; fd = dup(0))
-                    held.push_back(fd);
-                taken = true;
-                changed.notify_all();
-                changed.wait_for(lock, std::chrono::seconds(1), [&] { return otherOpened; });
-                lock.unlock();
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-                while (std::chrono::steady_clock::now() < until) {
-                    const int fd = dup(0);
-                    if (fd >= 0)
-                        held.push_back(fd);
-                    else
-                        sched_yield();
+                if (offset == 0) {
+                    const rlimit none{3, usual.rlim_max};  // below 0, 1 and 2: every new descriptor fails
+                    setrlimit(RLIMIT_NOFILE, &none);
+                    lowered = true;
+                    changed.notify_all();
+                } else if (lowered && !restored) {
+                    changed.wait_for(lock, std::chrono::seconds(1), [&] { return otherOpened; });
+                    lock.unlock();
+                    usleep(200000);  // while the other worker fails to open its next files
+                    setrlimit(RLIMIT_NOFILE, &usual);
+                    restored = true;
                 }
-                for (const int fd : held)
-                    close(fd);
             };
             RecordingSink sink;
             ParallelReport report;
             RunParallelSearch(request, sink, settings, ParallelSettings{.threads = 2, .report = &report});
+            setrlimit(RLIMIT_NOFILE, &usual);
             results += sink.rows == oneThread.rows ? "same " : "different ";
             if (byCaller > 0)
                 return results + "retried " + std::to_string(report.workers);
