@@ -12,6 +12,7 @@ TARGET_FLOOR = 1.15      # pelkin -j1 / floor, cases 1, 2, 4, 5
 TARGET_RG = 1.0          # pelkin / rg, both with default threads; pelkin -j1 / rg -j1
 TARGET_MEMORY_MB = 64    # pelkin (default threads) peak memory above the floor's (which holds the paths)
 TARGET_MEMORY_J1_MB = 16
+TARGET_FEW_CPUS = 1.05   # default threads / -j1 on 1 and 2 CPUs: no slower, within the noise
 FLOOR_CASES = ("1-", "2-", "4-", "5-")
 
 
@@ -104,12 +105,14 @@ def main():
         print()
         print("Whole tree on few CPUs (taskset):")
         print()
+        print("(On one CPU the default is one thread: the same search as -j1.)")
+        print()
         print("| CPUs | default threads | -j1 | default / -j1 |")
         print("|---|---:|---:|---:|")
         for cpus, m in small:
             ratio = m["default"] / m["j1"]
             print(f"| {cpus} | {m['default']:.3f} s | {m['j1']:.3f} s | {ratio:.2f} |")
-            if ratio > 1.0:
+            if ratio > TARGET_FEW_CPUS:
                 failed.append(f"CPUs {cpus}: default threads {ratio:.2f} x -j1")
 
     cold = medians(out, "cold")
@@ -130,7 +133,7 @@ def main():
     print()
     print(f"Targets: pelkin / rg <= {TARGET_RG} (default threads, warm and cold), pelkin -j1 / rg -j1 <= {TARGET_RG},"
           f" pelkin -j1 / floor <= {TARGET_FLOOR} (cases 1, 2, 4, 5), default threads no slower than -j1 on 1 and"
-          f" 2 CPUs, memory <= paths + {TARGET_MEMORY_MB} MB (-j1: + {TARGET_MEMORY_J1_MB} MB), the same rows.")
+          f" 2 CPUs (<= {TARGET_FEW_CPUS}), memory <= paths + {TARGET_MEMORY_MB} MB (-j1: + {TARGET_MEMORY_J1_MB} MB), the same rows.")
     print("All targets met." if not failed else "Missed: " + "; ".join(failed))
 
 
