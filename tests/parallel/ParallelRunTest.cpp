@@ -305,6 +305,10 @@ TEST(ParallelRun, AFileAWorkerHadNoDescriptorForIsSearchedInItsTurnByTheCallersT
     const IsolatedOutcome outcome = hostile::RunIsolated({.timeLimitSeconds = 60, .maxOpenFiles = LimitFor(2)}, [&] {
         RecordingSink oneThread;
         RunSearch(request, oneThread);
+        // Once before: what a sanitizer checks once per type (and needs descriptors
+        // for) is then checked before no descriptor can be opened.
+        RecordingSink warmUp;
+        RunParallelSearch(request, warmUp, {}, ParallelSettings{.threads = 2});
         const pid_t caller = static_cast<pid_t>(syscall(SYS_gettid));
         rlimit usual{};
         getrlimit(RLIMIT_NOFILE, &usual);
