@@ -13,6 +13,7 @@
 
 #include "app/MakerInfo.h"
 #include "app/ResourceIds.h"
+#include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CAboutBox.h"
 #include "ui/CLinkLabel.h"
@@ -452,13 +453,7 @@ void AboutBoxTest::linksAreLinksToAScreenReader()
 void AboutBoxTest::altSpaceLeavesOkAlone()
 {
     auto* ok = qobject_cast<QPushButton*>(m_about->GetDlgItem(IDOK));
-    ok->setFocus();
-    QTRY_VERIFY(ok->hasFocus());
-    QTest::keyClick(ok, Qt::Key_Space, Qt::AltModifier);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
-    QApplication::sendEvent(ok, &press);
-    QApplication::sendEvent(ok, &release);
+    test::PressAltSpaceOn(*ok);
     QVERIFY(m_about->isVisible());
     QTest::keyClick(ok, Qt::Key_Space);
     QVERIFY(!m_about->isVisible());

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "tests/support_ui/FolderBrowserSteps.h"
+#include "tests/support_ui/KeySteps.h"
 #include "ui/CFolderPicker.h"
 #include "ui/FolderBrowserDialog.h"
 #include "ui/FolderTreeModel.h"
@@ -499,14 +500,7 @@ void FolderPickerTest::altSpaceLeavesTheButtonsAlone()
         picker.m_strInitialSel = Bytes(m_root) + "/sub";
         bool stayedOpen = false;
         WhenBrowserShows([&](FolderBrowserDialog& browser) {
-            QPushButton* button = browser.Buttons()->button(which);
-            button->setFocus();
-            QTRY_VERIFY(button->hasFocus());
-            QTest::keyClick(button, Qt::Key_Space, Qt::AltModifier);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
-            QApplication::sendEvent(button, &press);
-            QApplication::sendEvent(button, &release);
+            test::PressAltSpaceOn(*browser.Buttons()->button(which));
             stayedOpen = browser.isVisible();
             Cancel(browser);
         });
