@@ -23,7 +23,7 @@ start_pelkin
 # the pointer (the lowest blue pixels, below the icon, are the e-mail link, which turns
 # from blue to the highlight colour).
 open_about_with alt+space
-snapshot "$about" "$work/about.png" || fail "no picture of the About box"
+wait_for 30 "the About box to be painted" settled "$about" "$work/about.png"
 link=$(convert "$work/about.png" txt:- | grep '#0000FF' | tail -n 1 | cut -d: -f1) || true
 [[ -n $link ]] || fail "no blue link in the About box"
 xdotool key alt+space
@@ -36,10 +36,10 @@ close_about
 xdotool key Tab Tab Tab Tab space
 wait_for 30 "the folder browser" find_browser
 wait_for 30 "the folder browser to be active" is_active "$browser"
-snapshot "$browser" "$work/browser-tree.png" || fail "no picture of the folder browser"
+wait_for 30 "the folder browser to be painted" settled "$browser" "$work/browser-tree.png"
 xdotool key Tab
 wait_for 30 "the focus on OK" image_changed "$browser" "$work/browser-tree.png"
-snapshot "$browser" "$work/browser-ok.png" || fail "no picture of the folder browser"
+wait_for 30 "the folder browser to be painted" settled "$browser" "$work/browser-ok.png"
 xdotool key alt+space shift+Tab
 wait_for 30 "the folder browser to take Shift+Tab after Alt+Space" image_changed "$browser" "$work/browser-ok.png"
 xdotool key Escape

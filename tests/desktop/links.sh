@@ -21,7 +21,7 @@ start_pelkin BROWSER="$work/browser"
 open_about_by_pointer
 
 # The links are the two lowest runs of blue rows (the icon above has blue in it too).
-snapshot "$about" "$work/about.png" || fail "no picture of the About box"
+wait_for 30 "the About box to be painted" settled "$about" "$work/about.png"
 read -r web_x web_y mail_x mail_y < <(convert "$work/about.png" txt:- | awk -F'[,:]' '/#0000FF/ {
         if ($2 != last) { if ($2 > last + 1) { previous = current; current = "" } last = $2 }
         if (current == "") current = $1 " " $2

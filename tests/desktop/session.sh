@@ -151,6 +151,15 @@ snapshot() {
     import -window "$1" "$2" >/dev/null 2>&1
 }
 
+# settled WINDOW FILE: two pictures of the window a moment apart are the same (it
+# has finished painting); FILE is the picture.
+settled() {
+    snapshot "$1" "$2" || return 1
+    sleep 0.2
+    snapshot "$1" "$work/again.png" || return 1
+    compare -metric AE "$2" "$work/again.png" null: >/dev/null 2>&1
+}
+
 # image_changed WINDOW REFERENCE: the window is still shown and looks different now.
 image_changed() {
     snapshot "$1" "$work/now.png" || return 1
