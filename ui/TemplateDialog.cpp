@@ -216,7 +216,7 @@ int TemplateDialog::RoomBelow(const DialogTemplate& t, const ControlTemplate& co
     for (const ControlTemplate& other : t.controls) {
         const bool below = other.y > control.y;
         const bool overlapsSideways = other.x < control.x + control.cx && control.x < other.x + other.cx;
-        if (&other != &control && below && overlapsSideways)
+        if (below && overlapsSideways)
             room = std::min(room, MapDialogRect(0, other.y, 0, 0).y() - top);
     }
     return room;
