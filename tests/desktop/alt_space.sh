@@ -5,7 +5,7 @@
 # Usage: alt_space.sh PELKIN
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
-need import compare
+need import convert compare
 
 cat >"$work/rc.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>

@@ -5,7 +5,7 @@
 # Usage: links.sh PELKIN
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
-need import convert
+need import convert compare
 
 # The "browser" writes down what it is given, one line a call.
 cat >"$work/browser" <<SCRIPT

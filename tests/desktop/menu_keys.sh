@@ -6,7 +6,7 @@
 # Usage: menu_keys.sh PELKIN
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
-need import compare
+need import convert compare
 
 start_x
 start_pelkin
