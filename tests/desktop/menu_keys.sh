@@ -6,7 +6,6 @@
 # Usage: menu_keys.sh PELKIN
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
-need import convert compare
 
 start_x
 start_pelkin
