@@ -43,6 +43,7 @@ std::string DesktopEntry(std::string_view appId)
            "Categories=" + Categories("", ";") + "\n"
            "Keywords=search;find;text;files;folder;\n"
            "StartupNotify=true\n"
+           "StartupWMClass=" + Str(kWindowClass) + "\n"
            "X-Pelkin-Version=" + Str(kVersion) + "\n";
 }
 
