@@ -1,26 +1,41 @@
 #!/usr/bin/env python3
-"""Prints the benchmark's table: medians and ratios per case, and peak memory."""
+"""Prints the benchmark's tables: medians and ratios per case, the scaling of the
+whole-tree case, one and two CPUs, the cold cache, peak memory, and the targets."""
+import glob
 import json
 import os
 import platform
+import statistics
 import sys
 
-TARGET_FLOOR = 1.15
-TARGET_RG = 1.0
-TARGET_GREP = 0.67
+TARGET_FLOOR = 1.15      # pelkin -j1 / floor, cases 1, 2, 4, 5
+TARGET_RG = 1.0          # pelkin / rg, both with default threads; pelkin -j1 / rg -j1
+TARGET_MEMORY_MB = 64    # pelkin (default threads) peak memory above the floor's (which holds the paths)
+TARGET_MEMORY_J1_MB = 16
+TARGET_FEW_CPUS = 1.05   # default threads / -j1 on 1 and 2 CPUs: no slower, within the noise
 FLOOR_CASES = ("1-", "2-", "4-", "5-")
 
 
-def median(results, name):
-    for result in results:
-        if result["command"] == name:
-            return result["median"]
-    raise KeyError(name)
+def medians(out, name):
+    """Median time of each command over the rounds of one measurement."""
+    times = {}
+    for path in sorted(glob.glob(os.path.join(out, name + ".round*.json"))):
+        with open(path) as f:
+            for result in json.load(f)["results"]:
+                times.setdefault(result["command"], []).extend(result["times"])
+    return {command: statistics.median(values) for command, values in times.items()}
 
 
 def read(path):
     with open(path) as f:
         return f.read().strip()
+
+
+def kilobytes(path):
+    try:
+        return int(read(path).splitlines()[-1])
+    except (OSError, ValueError, IndexError):
+        return 0
 
 
 def cpu_name():
@@ -34,37 +49,91 @@ def cpu_name():
     return platform.processor() or "unknown CPU"
 
 
+def cases(out):
+    names = {os.path.basename(p).split(".round")[0] for p in glob.glob(os.path.join(out, "*.round*.json"))}
+    return sorted(n for n in names if n[0].isdigit())
+
+
 def main():
     out, corpus = sys.argv[1], sys.argv[2]
-    cases = sorted(name[:-5] for name in os.listdir(out) if name.endswith(".json"))
+    failed = []
     print()
     print(f"Machine: {cpu_name()}, {os.cpu_count()} CPUs; corpus: {corpus}")
     print()
-    print("| case | rows | floor s | pelkin s | rg -j1 s | grep s | pelkin/floor | pelkin/rg | pelkin/grep |"
-          " peak RSS pelkin - floor |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    failed = []
-    for case in cases:
-        with open(os.path.join(out, case + ".json")) as f:
-            results = json.load(f)["results"]
-        floor, pelkin, rg, grep = (median(results, n) for n in ("floor", "pelkin", "rg", "grep"))
+    print("| case | rows | floor | pelkin | rg | pelkin / rg | pelkin -j1 | rg -j1 | grep |"
+          " -j1 / floor | -j1 / rg -j1 | -j1 / grep | memory above floor: pelkin, -j1 |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for case in cases(out):
+        m = medians(out, case)
         rows = read(os.path.join(out, case + ".rows"))
-        rss = int(read(os.path.join(out, case + ".pelkin.rss")).splitlines()[-1])
-        floor_rss = int(read(os.path.join(out, case + ".floor.rss")).splitlines()[-1])
-        extra_mb = (rss - floor_rss) / 1024
-        print(f"| {case} | {rows} | {floor:.3f} | {pelkin:.3f} | {rg:.3f} | {grep:.3f} | "
-              f"{pelkin / floor:.2f} | {pelkin / rg:.2f} | {pelkin / grep:.2f} | {extra_mb:.1f} MB |")
-        if case.startswith(FLOOR_CASES) and pelkin / floor > TARGET_FLOOR:
-            failed.append(f"{case}: pelkin/floor {pelkin / floor:.2f} > {TARGET_FLOOR}")
-        if pelkin / rg > TARGET_RG:
-            failed.append(f"{case}: pelkin/rg {pelkin / rg:.2f} > {TARGET_RG}")
-        if pelkin / grep > TARGET_GREP:
-            failed.append(f"{case}: pelkin/grep {pelkin / grep:.2f} > {TARGET_GREP}")
-        if extra_mb > 16:
-            failed.append(f"{case}: {extra_mb:.1f} MB above the floor's memory")
+        floor_kb = kilobytes(os.path.join(out, case + ".floor.rss"))
+        extra = kilobytes(os.path.join(out, case + ".pelkin.rss")) - floor_kb
+        extra1 = kilobytes(os.path.join(out, case + ".pelkin-j1.rss")) - floor_kb
+        p, p1, rg, rg1, grep, floor = (m[k] for k in ("pelkin", "pelkin-j1", "rg", "rg-j1", "grep", "floor"))
+        print(f"| {case} | {rows} | {floor:.3f} s | {p:.3f} s | {rg:.3f} s | **{p / rg:.2f}** | {p1:.3f} s |"
+              f" {rg1:.3f} s | {grep:.3f} s | {p1 / floor:.2f} | {p1 / rg1:.2f} | {p1 / grep:.2f} |"
+              f" {extra / 1024:.1f} MB, {extra1 / 1024:.1f} MB |")
+        if os.path.exists(os.path.join(out, case + ".differs")):
+            failed.append(f"{case}: the rows of the default threads differ from -j1's")
+        if p / rg > TARGET_RG:
+            failed.append(f"{case}: pelkin / rg {p / rg:.2f} > {TARGET_RG}")
+        if p1 / rg1 > TARGET_RG:
+            failed.append(f"{case}: pelkin -j1 / rg -j1 {p1 / rg1:.2f} > {TARGET_RG}")
+        if case.startswith(FLOOR_CASES) and p1 / floor > TARGET_FLOOR:
+            failed.append(f"{case}: pelkin -j1 / floor {p1 / floor:.2f} > {TARGET_FLOOR}")
+        if extra / 1024 > TARGET_MEMORY_MB:
+            failed.append(f"{case}: {extra / 1024:.1f} MB above the floor's memory")
+        if extra1 / 1024 > TARGET_MEMORY_J1_MB:
+            failed.append(f"{case}: -j1 {extra1 / 1024:.1f} MB above the floor's memory")
+        floor_text = os.path.join(out, case + ".floor.txt")
+        if os.path.exists(floor_text):
+            print(f"|   | floor: {read(floor_text)} | | | | | | | | | | | |")
+
+    scaling = medians(out, "scaling")
+    if scaling:
+        one = scaling["j1"]
+        print()
+        print("Whole tree (case 5) by threads:")
+        print()
+        print("| threads | time | speed-up |")
+        print("|---:|---:|---:|")
+        for label in sorted(scaling, key=lambda k: int(k[1:])):
+            print(f"| {label[1:]} | {scaling[label]:.3f} s | {one / scaling[label]:.2f} |")
+
+    small = [(cpus, medians(out, "cpus-" + cpus)) for cpus in ("0", "0,1")]
+    if all(m for _, m in small):
+        print()
+        print("Whole tree on few CPUs (taskset):")
+        print()
+        print("(On one CPU the default is one thread: the same search as -j1.)")
+        print()
+        print("| CPUs | default threads | -j1 | default / -j1 |")
+        print("|---|---:|---:|---:|")
+        for cpus, m in small:
+            ratio = m["default"] / m["j1"]
+            print(f"| {cpus} | {m['default']:.3f} s | {m['j1']:.3f} s | {ratio:.2f} |")
+            if ratio > TARGET_FEW_CPUS:
+                failed.append(f"CPUs {cpus}: default threads {ratio:.2f} x -j1")
+
+    cold = medians(out, "cold")
+    if cold:
+        print()
+        print("Whole tree, cold cache (page cache dropped before each run):")
+        print()
+        print("| pelkin | rg | pelkin / rg | pelkin -j1 | rg -j1 | -j1 / rg -j1 |")
+        print("|---:|---:|---:|---:|---:|---:|")
+        p, rg, p1, rg1 = (cold[k] for k in ("pelkin", "rg", "pelkin-j1", "rg-j1"))
+        print(f"| {p:.3f} s | {rg:.3f} s | **{p / rg:.2f}** | {p1:.3f} s | {rg1:.3f} s | {p1 / rg1:.2f} |")
+        if p / rg > TARGET_RG:
+            failed.append(f"cold: pelkin / rg {p / rg:.2f} > {TARGET_RG}")
+    elif os.path.exists(os.path.join(out, "cold.skipped")):
+        print()
+        print(read(os.path.join(out, "cold.skipped")))
+
     print()
-    print("Targets: pelkin/floor <= 1.15 (cases 1, 2, 4, 5), pelkin/rg <= 1.0, pelkin/grep <= 0.67,"
-          " memory <= paths + 16 MB.")
+    print(f"Targets: pelkin / rg <= {TARGET_RG} (default threads, warm and cold), pelkin -j1 / rg -j1 <= {TARGET_RG},"
+          f" pelkin -j1 / floor <= {TARGET_FLOOR} (cases 1, 2, 4, 5), default threads no slower than -j1 on 1 and"
+          f" 2 CPUs (<= {TARGET_FEW_CPUS}), memory <= paths + {TARGET_MEMORY_MB} MB (-j1: + {TARGET_MEMORY_J1_MB} MB), the same rows.")
     print("All targets met." if not failed else "Missed: " + "; ".join(failed))
 
 

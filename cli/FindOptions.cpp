@@ -2,8 +2,11 @@
 
 #include <getopt.h>
 
+#include <charconv>
 #include <string_view>
 #include <vector>
+
+#include "search/ParallelSearch.h"
 
 namespace pelkin {
 
@@ -15,6 +18,7 @@ const option kLongOptions[] = {
     {"match-case", no_argument, nullptr, 'c'},
     {"whole-word", no_argument, nullptr, 'w'},
     {"pattern", required_argument, nullptr, 'p'},
+    {"threads", required_argument, nullptr, 'j'},
     {"rows", no_argument, nullptr, kRows},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -39,6 +43,8 @@ std::string FindUsage()
            "  -c, --match-case        letters must match in case\n"
            "  -w, --whole-word        the text must equal a whole space-separated word\n"
            "  -p, --pattern PATTERN   wildcard matched against each file's full path (default \"*.*\")\n"
+           "  -j, --threads N         threads to search with, 1 to 1024 (default: the CPUs it may run on);\n"
+           "                          every N prints the same rows in the same order\n"
            "      --rows              print each row text exactly as the engine makes it, each followed by one NUL byte\n"
            "  -h, --help              usage\n"
            "      --version           the program's version\n"
@@ -51,6 +57,19 @@ std::string FindUsage()
 }
 
 namespace {
+
+// The most threads -j takes.
+constexpr int kMaxThreads = 1024;
+
+// A thread count from 1 to kMaxThreads, or 0.
+int ThreadCount(std::string_view text)
+{
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > kMaxThreads)
+        return 0;
+    return count;
+}
 
 // The option as the user typed it, for messages: a long one up to any "=", a short one by its letter.
 std::string OptionAsTyped(const char* argument, int letter)
@@ -67,6 +86,7 @@ FindOptions ParseFindOptions(int argc, char** argv)
 {
     FindOptions options;
     options.request.pattern = "*.*";
+    options.threads = RunnableCpuCount();
     std::vector<const char*> operands;
     bool help = false;
     bool version = false;
@@ -76,7 +96,7 @@ FindOptions ParseFindOptions(int argc, char** argv)
     // whatever the environment says; "--" still ends the options.
     int c = 0;
     int current = 1;  // the argument getopt_long is about to look at
-    while ((c = getopt_long(argc, argv, "-:cwp:h", kLongOptions, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "-:cwp:j:h", kLongOptions, nullptr)) != -1) {
         const char* argument = current < argc ? argv[current] : "";
         switch (c) {
         case 1:
@@ -90,6 +110,12 @@ FindOptions ParseFindOptions(int argc, char** argv)
             break;
         case 'p':
             options.request.pattern = optarg;
+            break;
+        case 'j':
+            options.threads = ThreadCount(optarg);
+            if (options.threads == 0)
+                return UsageError("option '" + OptionAsTyped(argument, 'j') + "' needs a number of threads from 1 to " +
+                                  std::to_string(kMaxThreads) + ", not '" + optarg + "'");
             break;
         case kRows:
             options.rawRows = true;

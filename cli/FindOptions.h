@@ -13,6 +13,7 @@ struct FindOptions {
     Action action = Action::Search;
     SearchRequest request;       // pattern defaults to "*.*"
     bool rawRows = false;        // --rows: each row's text as made, ended by a NUL byte
+    int threads = 1;             // -j; ParseFindOptions's default: the CPUs the process may run on
     std::string error;           // for UsageError: what was wrong
 };
 

@@ -2,9 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "cli/OutputBuffer.h"
 #include "cli/RowPrinter.h"
 #include "pelkin/Version.h"
+#include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
 
 namespace {
@@ -28,14 +29,6 @@ void PrintError(const std::string& message)
 void PrintWriteError(int error)
 {
     PrintError(std::string("cannot write the output: ") + std::strerror(error));
-}
-
-// Ends a run whose output can no longer be written: nobody reads the rows any more,
-// so walking and reading the rest of the tree would only waste time.
-[[noreturn]] void EndOnWriteFailure(int error)
-{
-    PrintWriteError(error);
-    std::exit(kExitTrouble);
 }
 
 // errno when `folder` cannot be opened for listing (missing, not a folder, no access), 0 when it
@@ -83,13 +76,24 @@ int main(int argc, char** argv)
     }
 
     pelkin::OutputBuffer out(STDOUT_FILENO);
-    out.SetFailureHandler(EndOnWriteFailure);
+    // Output that can no longer be written ends the run: nobody reads the rows any
+    // more, so walking and reading the rest of the tree would only waste time.
+    std::atomic<bool> stop{false};
+    out.SetFailureHandler([&stop](int error) {
+        PrintWriteError(error);
+        stop = true;
+    });
     pelkin::RowPrinter printer(out, options.rawRows);
-    if (!pelkin::RunSearch(options.request, printer)) {
+    pelkin::SearchSettings settings;
+    settings.stop = &stop;
+    const bool searched = options.threads == 1
+                              ? pelkin::RunSearch(options.request, printer, settings)
+                              : pelkin::RunParallelSearch(options.request, printer, settings, {.threads = options.threads});
+    if (!searched) {
         PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
         return kExitTrouble;
     }
     if (!out.Flush())
-        return kExitTrouble;  // the failure handler has already ended the run
+        return kExitTrouble;  // the failure handler has said why
     return printer.RowCount() > 0 ? kExitRows : kExitNoRows;
 }

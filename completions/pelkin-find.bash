@@ -1,6 +1,6 @@
 # Bash completion for pelkin-find (loaded by bash-completion, whose helpers it uses):
 # options; the window's file types after -p/--pattern; nothing for FIND_TEXT, which
-# is free text; folders only for FOLDER.
+# is free text, nor for the number after -j/--threads; folders only for FOLDER.
 
 # Prints the option in `word` that takes the next word as its argument, if any: a long
 # option of `valued` written without "=", or the last letter of a cluster of short
@@ -28,7 +28,7 @@ _pelkin_find()
     _init_completion -s || return
 
     local flags="-c --match-case -w --whole-word --rows -h --help --version"
-    local valued="-p --pattern"  # options that take an argument
+    local valued="-p --pattern -j --threads"  # options that take an argument
     local patterns=('*.*' '*.cpp' '*.h' '*.java')
 
     # The words before the cursor: options, their arguments, "--" and the operands.

@@ -4,8 +4,9 @@
 # files, a search from it unpacked; installed and removed with apt-get where
 # PELKIN_TEST_INSTALL=1, as in CI), then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the engine's tests with its plain-byte loops
-# (as on processors without x86 vectors), then each fuzz target for a few seconds (clang,
-# libFuzzer) with its committed regression inputs.
+# (as on processors without x86 vectors), then the engine, pelkin-find and their tests
+# with ThreadSanitizer (the parallel search above all), then each fuzz target for a few
+# seconds (clang, libFuzzer) with its committed regression inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,17 +20,28 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
+# run_tests DIR [CTEST_OPTION...]
 run_tests() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 900
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 "$@"
 }
 
+# build_and_test DIR [CMAKE_OPTION...] [-- CTEST_OPTION...]
 build_and_test() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON "$@"
+    local configure=()
+    while (($# > 0)) && [[ "$1" != "--" ]]; do
+        configure+=("$1")
+        shift
+    done
+    if (($# > 0)); then shift; fi
+    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON "${configure[@]}"
     cmake --build "$dir" --parallel "$jobs"
-    run_tests "$dir"
+    run_tests "$dir" "$@"
 }
 
 # The Release build is the one the Debian package is made from: scripts/package.sh
@@ -39,6 +51,8 @@ run_tests build/release
 ./packaging/check_package.sh build/package/pelkin_*.deb
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF
+build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
+    -- -L '^(engine|cli|hostile|parallel)$'
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

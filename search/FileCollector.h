@@ -8,15 +8,10 @@ namespace pelkin {
 // Walks a folder tree and collects the full path of every file whose full path
 // matches a wildcard pattern, in the order the listings deliver the entries:
 // depth first and interleaved (a sub-folder's files stand where the sub-folder
-// appears in its parent's listing).
-//
-// The walk never recurses and keeps at most one directory listing open, so a tree
-// of any depth is walked. A folder that cannot be listed (missing, no access, path
-// too long for the system) contributes nothing. Links to directories are walked
-// like directories, except a directory that is one of its own ancestors in the
-// walk (same device and inode), which is skipped, so links cannot make it loop;
-// and a directory is walked through a link only once per walk, so links that reach
-// the same folders by ever more paths cannot make the walk explode.
+// appears in its parent's listing). The walk and its rules are CFolderWalk's: a
+// tree of any depth is walked with a fixed, small number of descriptors, links
+// cannot make it loop or explode, and a folder that cannot be listed contributes
+// nothing.
 class CFileCollector {
 public:
     CFileCollector();

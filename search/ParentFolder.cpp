@@ -6,7 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+
+#include "search/OpenPath.h"
 
 namespace pelkin {
 
@@ -19,36 +20,60 @@ CParentFolder::~CParentFolder()
 
 void CParentFolder::Close()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        const int saved = errno;
         close(m_fd);
+        errno = saved;
+    }
     m_fd = -1;
     m_strFolder.clear();
+}
+
+void CParentFolder::Hold(std::string_view folder, int fd)
+{
+    Close();
+    m_fd = fd;
+    m_strFolder.assign(folder);
+}
+
+int CParentFolder::Reach(std::string_view folder, int flags) const
+{
+    if (m_fd >= 0 && folder.starts_with(m_strFolder))
+        return OpenPath(m_fd, folder.substr(m_strFolder.size()), flags);
+    return OpenPath(AT_FDCWD, folder, flags);
 }
 
 const char* CParentFolder::Resolve(const char* path, int& folderFd)
 {
     folderFd = AT_FDCWD;
-    // A path the system would refuse as too long keeps being refused.
-    if (std::strlen(path) >= PATH_MAX)
-        return path;
     const char* slash = std::strrchr(path, '/');
     if (slash == nullptr || slash[1] == '\0')
         return path;
+    if (std::strlen(slash + 1) >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return path;
+    }
     // The folder keeps its last '/', so that "/" stays the root.
     const std::string_view folder(path, static_cast<std::size_t>(slash - path) + 1);
     if (m_fd < 0 || folder != m_strFolder) {
-        Close();
-        int fd = -1;
-        do {
-            fd = open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
+        const int fd = Reach(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            Close();
             return path;
-        m_fd = fd;
-        m_strFolder.assign(folder);
+        }
+        Hold(folder, fd);
     }
     folderFd = m_fd;
     return slash + 1;
+}
+
+int CParentFolder::HoldFolder(std::string_view folder)
+{
+    const int fd = Reach(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    Hold(folder, fd);
+    return fd;
 }
 
 }  // namespace pelkin

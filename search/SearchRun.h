@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,18 +26,25 @@ inline constexpr const char* ROW_FORMAT = "%s\001%d\001%s";
 inline constexpr const char* OPEN_FAILED_FORMAT = "Could not open file %s";
 
 // Called before each read of a file with its path as collected and the bytes read
-// of it so far (tests change files from here, at exact points).
+// of it so far (tests change files from here, at exact points), on the thread that
+// reads the file.
 using FileReadHook = std::function<void(std::string_view path, std::uint64_t offset)>;
 
-// How a run goes about its work. Nothing here changes the rows.
+// How a run goes about its work. Nothing here changes the rows, but a stop ends them early.
 struct SearchSettings {
     VectorWidth vectorWidth = WidestVectorWidth();  // of the hot loops
     FileReadHook readHook;                          // none: files are just read
+    // When set, looked at before each file and each read: once it is true the run
+    // ends soon, opening no further file and reading no further block (the sink may
+    // set it, as a front end whose output failed does). The run still returns true.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Runs one whole search on the caller's thread, handing every row to the sink
-// the moment it is made. Returns false, and does nothing, when the find text,
-// the folder or the pattern is empty; true when the search ran (even if it found nothing).
+// the moment it is made: the whole tree is walked first, then the files are read
+// one at a time in the order collected. Returns false, and does nothing, when the
+// find text, the folder or the pattern is empty; true when the search ran (even if
+// it found nothing).
 bool RunSearch(const SearchRequest& request, RowSink& sink);
 bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings);
 

@@ -1,10 +1,12 @@
 #include "search/TextFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace pelkin {
 
@@ -17,25 +19,34 @@ TextFile::~TextFile()
 
 bool TextFile::Open(const char* path)
 {
-    return OpenAt(AT_FDCWD, path);
+    return OpenAt(AT_FDCWD, path, ENAMETOOLONG);
 }
 
 bool TextFile::Open(const char* path, CParentFolder& folder)
 {
     int folderFd = AT_FDCWD;
+    errno = 0;
     const char* name = folder.Resolve(path, folderFd);
-    return OpenAt(folderFd, name);
+    // A path left too long to open whole is so because its folder could not be held.
+    return OpenAt(folderFd, name, errno != 0 ? errno : ENAMETOOLONG);
 }
 
-bool TextFile::OpenAt(int folderFd, const char* name)
+bool TextFile::OpenAt(int folderFd, const char* name, int tooLongError)
 {
     Close();
+    m_nOpenError = 0;
+    if (std::strlen(name) >= PATH_MAX) {
+        m_nOpenError = tooLongError;
+        return false;
+    }
     int fd = -1;
     do {
         fd = openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
+        m_nOpenError = errno;
         return false;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -44,8 +55,7 @@ bool TextFile::OpenAt(int folderFd, const char* name)
     m_fd = fd;
     m_bEnded = false;
     m_nOffset = 0;
-    m_bLimited = st.st_size > 0;
-    m_nLimit = m_bLimited ? static_cast<std::uint64_t>(st.st_size) : 0;
+    m_nLimit = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : UNSIZED_READ_LIMIT;
     return true;
 }
 
@@ -61,7 +71,7 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
 {
     if (m_fd < 0 || m_bEnded || size == 0)
         return 0;
-    if (m_bLimited && m_nLimit - m_nOffset < size)
+    if (m_nLimit - m_nOffset < size)
         size = static_cast<std::size_t>(m_nLimit - m_nOffset);
     if (size == 0) {
         m_bEnded = true;

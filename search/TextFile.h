@@ -16,10 +16,14 @@ namespace pelkin {
 // The file is read with read(2), never mapped, so a file truncated while it is read
 // simply ends. It is read no further than the size it had when opened (a file that
 // grows while it is read, such as the search's own output, cannot keep the reading
-// going), except a file that says it is empty, which is read to its end (the
-// system's generated files report size 0). Every read error counts as the end.
+// going). A file that says it is empty is read to its end but no further than
+// UNSIZED_READ_LIMIT: the system's generated files report size 0, and some of them
+// (/proc/PID/pagemap) hold hundreds of gigabytes. Every read error counts as the end.
 class TextFile {
 public:
+    // Bytes read at most of a file that reports size 0.
+    static constexpr std::uint64_t UNSIZED_READ_LIMIT = 64ULL << 20;
+
     // Called before each read with the number of bytes read so far (tests use it to
     // change the file while it is being read).
     using ReadHook = std::function<void(std::uint64_t offset)>;
@@ -30,31 +34,38 @@ public:
     TextFile& operator=(const TextFile&) = delete;
 
     // Closes any open file, then opens `path`. False when it cannot be opened or is
-    // not a regular file; the object is then closed.
+    // not a regular file; the object is then closed. A path of PATH_MAX bytes or
+    // more is refused without asking the system.
     bool Open(const char* path);
-    // The same, looking `path` up relative to the folder that `folder` holds for it.
+    // The same, looking `path` up relative to the folder that `folder` holds for it
+    // (so a path of any length can be opened).
     bool Open(const char* path, CParentFolder& folder);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // Why the last Open failed: the errno of the open that failed, or 0 when the
+    // file opened but is not a regular file.
+    int OpenError() const { return m_nOpenError; }
 
     // Reads up to `size` bytes into `buffer`; returns how many, 0 at the end of the
     // file, after a read error, or when no file is open. Once it returned 0 it keeps
     // returning 0 until the next Open.
     std::size_t Read(char* buffer, std::size_t size);
 
-    // Whether every byte of the size the file had when opened has been read: the next
-    // Read then returns 0 without asking the system.
-    bool ReadToSize() const { return m_bLimited && m_nOffset >= m_nLimit; }
+    // Whether every byte that will be read has been read (the size the file had when
+    // opened, or UNSIZED_READ_LIMIT): the next Read then returns 0 without asking the system.
+    bool ReadToSize() const { return m_nOffset >= m_nLimit; }
 
     void SetReadHook(ReadHook hook) { m_readHook = std::move(hook); }
 
 private:
-    bool OpenAt(int folderFd, const char* name);
+    // `tooLongError`: the failure to report, without asking the system, when `name`
+    // is PATH_MAX bytes or more.
+    bool OpenAt(int folderFd, const char* name, int tooLongError);
 
     int m_fd = -1;
     bool m_bEnded = false;
-    bool m_bLimited = false;        // whether m_nLimit applies
-    std::uint64_t m_nLimit = 0;     // size when opened
+    int m_nOpenError = 0;
+    std::uint64_t m_nLimit = 0;     // size when opened, or UNSIZED_READ_LIMIT
     std::uint64_t m_nOffset = 0;    // bytes read so far
     ReadHook m_readHook;
 };

@@ -309,7 +309,12 @@ INSTANTIATE_TEST_SUITE_P(Table, FindCommandUsage, ::testing::Values(
     UsageCase{{"--rows", "-xc", "a", "b"}, "unknown option '-x'"},
     UsageCase{{"a", "b", "-p"}, "option '-p' needs an argument"},
     UsageCase{{"a", "b", "-cp"}, "option '-p' needs an argument"},
-    UsageCase{{"a", "b", "--pattern"}, "option '--pattern' needs an argument"}));
+    UsageCase{{"a", "b", "--pattern"}, "option '--pattern' needs an argument"},
+    UsageCase{{"a", "b", "-j"}, "option '-j' needs an argument"},
+    UsageCase{{"-j0", "a", "b"}, "option '-j' needs a number of threads from 1 to 1024, not '0'"},
+    UsageCase{{"-cj", "1025", "a", "b"}, "option '-j' needs a number of threads from 1 to 1024, not '1025'"},
+    UsageCase{{"--threads=2x", "a", "b"}, "option '--threads' needs a number of threads from 1 to 1024, not '2x'"},
+    UsageCase{{"--threads", "-1", "a", "b"}, "option '--threads' needs a number of threads from 1 to 1024, not '-1'"}));
 
 TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
 {
@@ -332,7 +337,8 @@ TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
 TEST(FindCommand, WriteFailureEndsTheRunAtOnceWithTwo)
 {
     // The first file collected makes more output than one block, so its rows fail to be
-    // written; the second must then never be opened.
+    // written; on one thread the second must then never be opened (with more threads it
+    // may have been read ahead already: the engine's own tests show those stop at once).
     TempDir dir;
     std::string many;
     for (int i = 0; i < 60000; ++i)
@@ -344,29 +350,33 @@ TEST(FindCommand, WriteFailureEndsTheRunAtOnceWithTwo)
     ASSERT_EQ(collector.m_arrFiles.size(), 2u);
     const std::string second = collector.m_arrFiles[1].substr(dir.Path().size() + 1);
 
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
-    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    const Outcome r = RunFind({"foo", dir.Path()}, full);
-    close(full);
+    for (const char* threads : {"-j1", "-j4"}) {
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
+        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        const Outcome r = RunFind({threads, "foo", dir.Path()}, full);
+        close(full);
 
-    std::set<std::string> opened;
-    alignas(inotify_event) char events[65536];
-    ssize_t got = 0;
-    while ((got = read(watch, events, sizeof events)) > 0) {
-        for (char* at = events; at < events + got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0)
-                opened.insert(event->name);
-            at += sizeof(inotify_event) + event->len;
+        std::set<std::string> opened;
+        alignas(inotify_event) char events[65536];
+        ssize_t got = 0;
+        while ((got = read(watch, events, sizeof events)) > 0) {
+            for (char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    opened.insert(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        close(watch);
+        EXPECT_EQ(r.status, 2) << threads;
+        EXPECT_EQ(r.err, "pelkin-find: cannot write the output: No space left on device\n") << threads;
+        if (std::string(threads) == "-j1") {
+            EXPECT_EQ(opened.count(second), 0u) << "the run went on after the output had failed";
         }
     }
-    close(watch);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("pelkin-find: cannot write the output: "), std::string::npos) << r.err;
-    EXPECT_EQ(opened.count(second), 0u) << "the run went on after the output had failed";
 }
 
 TEST(FindCommand, ReaderThatGoesAwayEndsTheRun)
@@ -378,42 +388,45 @@ TEST(FindCommand, ReaderThatGoesAwayEndsTheRun)
     for (int i = 0; i < 400000; ++i)
         many += "foo\n";
     dir.WriteFile("a.txt", many);
-    for (const bool ignorePipe : {false, true}) {
-        int fds[2];
-        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t pipeOnly;
-        sigemptyset(&pipeOnly);
-        sigaddset(&pipeOnly, SIGPIPE);
-        const auto previous = signal(SIGPIPE, ignorePipe ? SIG_IGN : SIG_DFL);
-        if (!ignorePipe) {
-            posix_spawnattr_setsigdefault(&attributes, &pipeOnly);
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        }
-        std::string program = PELKIN_FIND_PATH;
-        std::string text = "foo";
-        std::string folder = dir.Path();
-        char* argv[] = {program.data(), text.data(), folder.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ), 0);
-        signal(SIGPIPE, previous);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        close(fds[1]);
-        char first[64];
-        EXPECT_GT(read(fds[0], first, sizeof first), 0);
-        close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        if (ignorePipe) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    for (const char* threadOption : {"-j1", "-j3"}) {
+        for (const bool ignorePipe : {false, true}) {
+            int fds[2];
+            ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init(&attributes);
+            sigset_t pipeOnly;
+            sigemptyset(&pipeOnly);
+            sigaddset(&pipeOnly, SIGPIPE);
+            const auto previous = signal(SIGPIPE, ignorePipe ? SIG_IGN : SIG_DFL);
+            if (!ignorePipe) {
+                posix_spawnattr_setsigdefault(&attributes, &pipeOnly);
+                posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+            }
+            std::string program = PELKIN_FIND_PATH;
+            std::string text = "foo";
+            std::string folder = dir.Path();
+            std::string threads = threadOption;
+            char* argv[] = {program.data(), threads.data(), text.data(), folder.data(), nullptr};
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ), 0);
+            signal(SIGPIPE, previous);
+            posix_spawn_file_actions_destroy(&actions);
+            posix_spawnattr_destroy(&attributes);
+            close(fds[1]);
+            char first[64];
+            EXPECT_GT(read(fds[0], first, sizeof first), 0);
+            close(fds[0]);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            if (ignorePipe) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << threadOption;
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status << threadOption;
+            }
         }
     }
 }
@@ -435,7 +448,7 @@ TEST(FindCommand, HelpAndVersion)
     const Outcome help = RunFind({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: pelkin-find [OPTIONS] FIND_TEXT FOLDER\n", 0), 0u);
-    for (const char* option : {"--match-case", "--whole-word", "--pattern", "--rows", "--help", "--version"})
+    for (const char* option : {"--match-case", "--whole-word", "--pattern", "--threads", "--rows", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunFind({"-h"}).out, help.out);
 

@@ -141,16 +141,13 @@ void BuildDeepTree(const std::string& root, int depth)
     close(fd);
 }
 
-// Rows of the deep tree: every folder whose path the system takes is listed; a file
-// whose own path is too long is collected but cannot be opened.
+// Rows of the deep tree: every file, however long its path.
 std::vector<std::string> DeepTreeRows(const std::string& root, int depth)
 {
     std::vector<std::string> rows;
     std::string folder = root + "/";
-    for (int level = 0; level <= depth && folder.size() < PATH_MAX; ++level, folder += "d/") {
-        const std::string path = folder + "f.txt";
-        rows.push_back(path.size() < PATH_MAX ? MatchRow(path, 1, "foo\n") : FailedRow(path));
-    }
+    for (int level = 0; level <= depth; ++level, folder += "d/")
+        rows.push_back(MatchRow(folder + "f.txt", 1, "foo\n"));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -166,14 +163,13 @@ std::vector<std::string> DeepTreeRows(const std::string& root, int depth)
     std::_Exit(sink.rows == expected ? 0 : 1);
 }
 
-TEST_F(Hazard, TreeThousandsOfLevelsDeepIsWalkedAsFarAsPathsReach)
+TEST_F(Hazard, TreeThousandsOfLevelsDeepIsWalkedCompletely)
 {
     constexpr int kDepth = 3000;
     TempDir dir;
     BuildDeepTree(dir.Path(), kDepth);
     const std::vector<std::string> expected = DeepTreeRows(dir.Path(), kDepth);
-    ASSERT_GT(expected.size(), 1000u);
-    ASSERT_TRUE(expected.back().starts_with("Could not open file "));  // the walk does reach past the limit
+    ASSERT_GT(dir.Path().size() + 2 * kDepth, static_cast<std::size_t>(PATH_MAX));  // far past the system's path limit
     EXPECT_EQ(SortedRows("foo", dir.Path()), expected);
 
     // With only a few descriptors to spare the walk reaches just as far.

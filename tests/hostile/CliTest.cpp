@@ -19,12 +19,21 @@ constexpr const char* kFind = PELKIN_FIND_PATH;
 
 class CliTest : public HostileTest {
 protected:
-    // The raw rows (--rows) of pelkin-find -c -p PATTERN ARGS...
+    // The raw rows (--rows) of pelkin-find -c -p PATTERN ARGS..., with its default
+    // threads. Unless the output goes to a file (which the tree may then hold), the
+    // same run with one thread (-j 1) must give the same bytes and the same exit.
     ProgramResult Find(std::vector<std::string> args, const ProgramOptions& options = {})
     {
         std::vector<std::string> argv{kFind, "--rows", "-c", "-p", "*"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv, options);
+        ProgramResult result = RunProgram(argv, options);
+        if (options.stdoutPath.empty()) {
+            argv.insert(argv.begin() + 1, "-j1");
+            const ProgramResult oneThread = RunProgram(argv, options);
+            EXPECT_EQ(result.exitCode, oneThread.exitCode);
+            EXPECT_TRUE(result.out == oneThread.out) << "the rows differ from one thread's";
+        }
+        return result;
     }
     static ProgramOptions Options(int timeLimitSeconds, const std::string& cwd = "",
                                   const std::string& stdoutPath = "", int maxOpenFiles = 0)
@@ -117,18 +126,24 @@ TEST_F(CliTest, OutputWrittenIntoTheSearchedTreeDoesNotFeedItself)
     EXPECT_LT(rows.size(), 20000u);
 }
 
-TEST_F(CliTest, DeepTreeUnderThirtyTwoOpenFilesEnds)
+TEST_F(CliTest, DeepTreeUnderThirtyTwoOpenFilesIsFoundCompletelyOnAnyNumberOfThreads)
 {
     std::vector<std::string> files = BuildDeepChain(Root(), 3000, "d", "f.txt", "needle\n");
+    std::vector<std::string> expected;
+    for (const auto& file : files)
+        expected.push_back(MatchRow(file, 1, "needle\n"));
 
-    ProgramResult result = Find({"needle", Root()}, Options(60, "", "", 32));
+    ProgramResult oneThread = Find({"-j1", "needle", Root()}, Options(60, "", "", 32));
+    for (const char* threads : {"-j8", "-j64"}) {
+        ProgramResult result = Find({threads, "needle", Root()}, Options(60, "", "", 32));
 
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    std::vector<std::string> rows = UnpackRows(result.out);
-    size_t found = std::count(rows.begin(), rows.end(), MatchRow(files[0], 1, "needle\n"));
-    EXPECT_EQ(found, 1u);
+        ASSERT_FALSE(result.timedOut) << threads;
+        EXPECT_EQ(result.signal, 0) << threads;
+        EXPECT_EQ(result.exitCode, 0) << threads << ": " << result.err;
+        EXPECT_TRUE(result.out == oneThread.out) << threads << ": the rows differ from one thread's";
+    }
+    std::vector<std::string> rows = UnpackRows(oneThread.out);
+    EXPECT_TRUE(Sorted(rows) == Sorted(expected)) << "some file lost, doubled or reported as not openable";
     std::printf("[ figures  ] 3000 levels through pelkin-find: %zu rows\n", rows.size());
 }
 

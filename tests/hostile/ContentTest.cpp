@@ -3,12 +3,14 @@
 // time is bounded by the child's limit and memory does not grow with the file.
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "tests/reference/ReferenceReading.h"
 #include "tests/hostile/HostileFixture.h"
 #include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/support/Escaped.h"
+#include "tests/support/ParallelOracle.h"
 #include "tests/support/RecordingSink.h"
 
 namespace pelkin::hostile {
@@ -34,7 +36,8 @@ struct MemoryFigures {
     long hwmGrowthKb = 0;
 };
 
-// Runs the search in a child and returns its rows and memory figures.
+// Runs the search in a child and returns its rows and memory figures (of one
+// thread); the child also checks that the parallel search gives the same rows.
 std::pair<std::vector<std::string>, MemoryFigures> SearchMeasured(const SearchRequest& request, int timeLimit)
 {
     IsolatedOutcome outcome = RunIsolated({.timeLimitSeconds = timeLimit}, [&request] {
@@ -46,6 +49,9 @@ std::pair<std::vector<std::string>, MemoryFigures> SearchMeasured(const SearchRe
         long hwm = StatusKilobytes("VmHWM");
         char figures[96];
         std::snprintf(figures, sizeof figures, "%ld %ld %ld", anonBefore, sink.m_nPeakAnonKb, hwm - before);
+        const std::string difference = test::ParallelDifference(request, sink);
+        if (!difference.empty())
+            throw std::runtime_error("the parallel search differs: " + difference);
         return std::string(figures) + '\n' + PackRows(sink.rows);
     });
     EXPECT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;

@@ -1,7 +1,7 @@
-// Deep trees: no crash, a small fixed number of open listings whatever the
-// depth, and every file whose path the system can still open is found.
-#include <algorithm>
+// Deep trees: no crash, a small fixed number of open descriptors whatever the
+// depth, and every file is found, however long its path.
 #include <climits>
+#include <cstdio>
 
 #include "tests/hostile/HostileFixture.h"
 #include "tests/hostile/RowPacking.h"
@@ -26,7 +26,7 @@ TEST_F(DepthTest, TwoHundredLevelsUnderThirtyTwoOpenFilesAreFoundCompletely)
     EXPECT_EQ(Sorted(UnpackRows(outcome.output)), Sorted(expected));
 }
 
-TEST_F(DepthTest, ThreeThousandLevelsPastThePathLimitEndWithEveryReachableFileFound)
+TEST_F(DepthTest, ThreeThousandLevelsPastThePathLimitAreFoundCompletely)
 {
     std::vector<std::string> files = BuildDeepChain(Root(), 3000, "d", "f.txt", "needle\n");
     ASSERT_GT(files.back().size(), static_cast<size_t>(PATH_MAX));
@@ -35,29 +35,13 @@ TEST_F(DepthTest, ThreeThousandLevelsPastThePathLimitEndWithEveryReachableFileFo
         SearchInChild(RequestFor("needle"), {.timeLimitSeconds = 60, .maxOpenFiles = 32});
 
     ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;
+    std::vector<std::string> expected;
+    for (const auto& file : files)
+        expected.push_back(MatchRow(file, 1, "needle\n"));
     std::vector<std::string> rows = UnpackRows(outcome.output);
-    size_t found = 0;
-    size_t refused = 0;
-    for (size_t level = 0; level < files.size(); ++level) {
-        const std::string& file = files[level];
-        bool openable = file.size() < PATH_MAX;
-        std::string hit = MatchRow(file, 1, "needle\n");
-        std::string failed = OpenFailedRow(file);
-        size_t hits = std::count(rows.begin(), rows.end(), hit);
-        size_t fails = std::count(rows.begin(), rows.end(), failed);
-        if (openable) {
-            EXPECT_EQ(hits, 1u) << "not found: level " << level + 1;
-        } else {
-            EXPECT_EQ(hits, 0u);
-            EXPECT_LE(fails, 1u);
-        }
-        found += hits;
-        refused += fails;
-    }
-    EXPECT_EQ(rows.size(), found + refused) << "rows for files that do not exist";
-    std::printf("[ figures  ] 3000 levels: %zu files found, %zu reported as not openable, "
-                "%zu beyond the path limit without a row\n",
-                found, refused, files.size() - found - refused);
+    EXPECT_EQ(rows.size(), expected.size());
+    EXPECT_TRUE(Sorted(rows) == Sorted(expected)) << "some file lost, doubled or reported as not openable";
+    std::printf("[ figures  ] 3000 levels, paths up to %zu bytes: %zu rows\n", files.back().size(), rows.size());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "tests/hostile/HostileFixture.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/reference/ReferenceReading.h"
+#include "tests/support/ParallelOracle.h"
 #include "tests/support/RecordingSink.h"
 
 namespace pelkin::hostile {
@@ -36,6 +38,11 @@ IsolatedOutcome HostileTest::SearchInChild(const SearchRequest& request, const I
     return RunIsolated(options, [&request] {
         test::RecordingSink sink;
         RunSearch(request, sink);
+        // Every hostile tree is searched on several threads too, in the same child
+        // (same limits, same user): the rows must be the same, byte for byte.
+        const std::string difference = test::ParallelDifference(request, sink);
+        if (!difference.empty())
+            throw std::runtime_error("the parallel search differs: " + difference);
         return PackRows(sink.rows);
     });
 }

@@ -29,7 +29,9 @@ protected:
     // A request for findText below Root() with the pattern "*", case matched.
     SearchRequest RequestFor(const std::string& findText) const;
 
-    // Runs RunSearch in a child; the outcome's output holds the packed rows.
+    // Runs RunSearch in a child; the outcome's output holds the packed rows. The same
+    // child also runs the parallel search (see test::ParallelDifference), and fails
+    // (with an exception) when its rows differ.
     static IsolatedOutcome SearchInChild(const SearchRequest& request,
                                          const IsolationOptions& options = {});
 

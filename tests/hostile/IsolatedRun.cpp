@@ -18,12 +18,12 @@
 #include <sstream>
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELKIN_HOSTILE_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PELKIN_HOSTILE_SANITIZED 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELKIN_HOSTILE_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PELKIN_HOSTILE_SANITIZED 1
 #endif
 
 namespace pelkin::hostile {
@@ -158,7 +158,7 @@ IsolatedOutcome Describe(int status, std::string output)
 
 bool SanitizedBuild()
 {
-#ifdef PELKIN_HOSTILE_ASAN
+#ifdef PELKIN_HOSTILE_SANITIZED
     return true;
 #else
     return false;

@@ -5,7 +5,7 @@
 
 namespace pelkin::hostile {
 
-// True in a build with AddressSanitizer (and UBSan beside it).
+// True in a build with AddressSanitizer (and UBSan beside it) or ThreadSanitizer.
 bool SanitizedBuild();
 
 // How a piece of a test runs in a child process of its own.

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
 #include "search/Vectorization.h"
 
@@ -24,6 +25,12 @@ struct SearchRunner {
 inline constexpr SearchRunner SEARCH_RUNNERS[] = {
     {"RunSearch", [](const SearchRequest& request, RowSink& sink, const SearchSettings& settings) {
          return RunSearch(request, sink, settings);
+     }},
+    {"Parallel2", [](const SearchRequest& request, RowSink& sink, const SearchSettings& settings) {
+         return RunParallelSearch(request, sink, settings, ParallelSettings{.threads = 2});
+     }},
+    {"Parallel8", [](const SearchRequest& request, RowSink& sink, const SearchSettings& settings) {
+         return RunParallelSearch(request, sink, settings, ParallelSettings{.threads = 8});
      }},
 };
 

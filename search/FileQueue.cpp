@@ -1,0 +1,219 @@
+#include "search/FileQueue.h"
+
+#include <algorithm>
+
+namespace pelkin {
+
+CFileQueue::CFileQueue(std::size_t heldRowLimit) : m_nLimit(heldRowLimit) {}
+
+CFileQueue::~CFileQueue() = default;
+
+void CFileQueue::Add(std::vector<std::pair<std::string, bool>>& files)
+{
+    if (files.empty())
+        return;
+    const std::lock_guard lock(m_mutex);
+    for (auto& [path, notRegular] : files)
+        m_slots.emplace_back(std::move(path), notRegular);
+    const int wake = std::min(static_cast<int>(files.size()), m_nIdle.load());
+    for (int i = 0; i < wake; ++i)
+        m_cvIdle.notify_one();
+    files.clear();
+}
+
+void CFileQueue::EndOfFiles()
+{
+    const std::lock_guard lock(m_mutex);
+    m_bEnd = true;
+    m_cvIdle.notify_all();
+    WakeHandler();
+}
+
+void CFileQueue::Signal(std::size_t count)
+{
+    const std::lock_guard lock(m_mutex);
+    m_nSignals.fetch_add(1, std::memory_order_release);
+    const int wake = static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(m_nIdle.load())));
+    for (int i = 0; i < wake; ++i)
+        m_cvIdle.notify_one();
+}
+
+CFileQueue::Taken CFileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenSignals)
+{
+    tasks.clear();
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (Stopped())
+            return Taken::End;
+        const std::size_t waiting = m_nFirst + m_slots.size() - m_nNext;
+        if (waiting > 0) {
+            // Runs shrink as files run out, so that the last ones spread over the workers.
+            const std::size_t run = std::clamp<std::size_t>(waiting / 32, 1, 16);
+            for (std::size_t i = 0; i < run; ++i) {
+                Slot& slot = At(m_nNext);
+                slot.state = Slot::State::Searching;
+                tasks.push_back(Task{m_nNext, &slot.path, slot.notRegular});
+                ++m_nNext;
+            }
+            return Taken::File;
+        }
+        if (m_bEnd)
+            return Taken::End;
+        if (m_nSignals.load(std::memory_order_relaxed) != seenSignals)
+            return Taken::Signal;
+        m_nIdle.fetch_add(1, std::memory_order_relaxed);
+        m_cvIdle.wait(lock);
+        m_nIdle.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// Under the lock: files [from, to) are complete without rows.
+void CFileQueue::MarkDone(std::size_t from, std::size_t to)
+{
+    for (std::size_t index = from; index < to; ++index)
+        At(index).state = Slot::State::Done;
+}
+
+// Bytes held of the file due, being handed on or not yet.
+std::size_t CFileQueue::HeldForDue() const
+{
+    return m_nPrinting + (m_slots.empty() ? 0 : m_slots.front().bytes);
+}
+
+// Bytes held that count against the chunks of file `index`: for the file due its own,
+// for any other those of every file not due.
+std::size_t CFileQueue::HeldAgainst(std::size_t index) const
+{
+    return index == m_nFirst ? HeldForDue() : m_nHeld - HeldForDue();
+}
+
+void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last)
+{
+    std::unique_lock lock(m_mutex);
+    MarkDone(doneFrom, index);
+    PassFinished();
+    if (!rows.empty()) {
+        const std::size_t size = rows.size();
+        ++m_nHeldWaiters;
+        m_cvHeld.wait(lock, [&] {
+            const std::size_t held = HeldAgainst(index);
+            return Stopped() || held == 0 || held + size <= m_nLimit;
+        });
+        --m_nHeldWaiters;
+        if (Stopped()) {
+            rows.clear();
+            return;
+        }
+        Slot& slot = At(index);
+        slot.chunks.push_back(std::move(rows));
+        rows = std::string();
+        slot.bytes += size;
+        m_nHeld += size;
+        m_nPeak = std::max(m_nPeak, m_nHeld - HeldForDue());
+    }
+    if (last)
+        At(index).state = Slot::State::Done;
+    PassFinished();
+    WakeHandler();
+}
+
+void CFileQueue::Retry(std::size_t doneFrom, std::size_t index)
+{
+    const std::lock_guard lock(m_mutex);
+    MarkDone(doneFrom, index);
+    At(index).state = Slot::State::Retry;
+    PassFinished();
+    WakeHandler();
+}
+
+// Under the lock: moves the file due past files whose rows are all handed on.
+void CFileQueue::PassFinished()
+{
+    const std::size_t before = m_nFirst;
+    while (!m_slots.empty() && m_slots.front().state == Slot::State::Done && !m_slots.front().HoldsRows()) {
+        m_slots.pop_front();
+        ++m_nFirst;
+    }
+    if (m_nFirst != before) {
+        m_nDue.store(m_nFirst, std::memory_order_relaxed);
+        if (m_nHeldWaiters > 0)
+            m_cvHeld.notify_all();
+    }
+}
+
+// Under the lock: whether NextDue would return now.
+bool CFileQueue::HandlerHasWork() const
+{
+    if (Stopped())
+        return true;
+    if (m_slots.empty())
+        return m_bEnd;
+    const Slot& front = m_slots.front();
+    return front.HoldsRows() || front.state == Slot::State::Retry;
+}
+
+// Under the lock: wakes the handing thread when it waits and has something to do.
+void CFileQueue::WakeHandler()
+{
+    if (m_bHandlerWaits && HandlerHasWork())
+        m_cvHandler.notify_one();
+}
+
+CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (Stopped())
+            return Due::End;
+        if (!m_slots.empty()) {
+            Slot& front = m_slots.front();
+            if (front.HoldsRows()) {
+                rows = std::move(front.chunks[front.handedOn++]);
+                if (!front.HoldsRows()) {
+                    front.chunks.clear();
+                    front.handedOn = 0;
+                }
+                front.bytes -= rows.size();
+                m_nPrinting = rows.size();
+                return Due::Rows;
+            }
+            if (front.state == Slot::State::Retry) {
+                front.state = Slot::State::Searching;
+                retry = Task{m_nFirst, &front.path, front.notRegular};
+                return Due::Retry;
+            }
+        } else if (m_bEnd) {
+            return Due::End;
+        }
+        m_bHandlerWaits = true;
+        m_cvHandler.wait(lock);
+        m_bHandlerWaits = false;
+    }
+}
+
+void CFileQueue::Printed()
+{
+    const std::lock_guard lock(m_mutex);
+    m_nHeld -= m_nPrinting;
+    m_nPrinting = 0;
+    PassFinished();
+    if (m_nHeldWaiters > 0)
+        m_cvHeld.notify_all();
+}
+
+void CFileQueue::Stop()
+{
+    const std::lock_guard lock(m_mutex);
+    m_bStopped = true;
+    m_cvIdle.notify_all();
+    m_cvHeld.notify_all();
+    m_cvHandler.notify_all();
+}
+
+std::size_t CFileQueue::PeakHeldBytes() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nPeak;
+}
+
+}  // namespace pelkin

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pelkin {
+
+// The files of a parallel search between the walk that collects them, the workers
+// that search them out of order, and the one thread that hands their rows on in
+// walk order.
+//
+// Files are handed to workers in walk order. A worker hands a file's rows on in
+// chunks (bytes it encodes itself). The file due is the first whose rows have not all
+// been handed on: its chunks go to the handing thread as they come. Chunks of files
+// not yet due are held, at most `heldRowLimit` bytes of them (a single chunk larger
+// than that excepted): a worker whose chunk would go beyond waits, until its file is
+// due or enough has been handed on. The file due waits only while its own chunks not
+// yet handed on pass the limit. No interleaving can deadlock: files are taken in
+// order, so the file due is always being searched or done, and the file due never
+// waits for any other.
+class CFileQueue {
+public:
+    // A file handed to a worker. `path` stays valid until the file's rows are complete.
+    struct Task {
+        std::size_t index = 0;  // its place in walk order
+        const std::string* path = nullptr;
+        bool notRegular = false;
+    };
+
+    // What Take found.
+    enum class Taken { File, Signal, End };
+    // What NextDue found.
+    enum class Due { Rows, Retry, End };
+
+    explicit CFileQueue(std::size_t heldRowLimit);
+    virtual ~CFileQueue();
+    CFileQueue(const CFileQueue&) = delete;
+    CFileQueue& operator=(const CFileQueue&) = delete;
+
+    // The walk: appends files in walk order (`files` is left empty), and says that no
+    // more will come.
+    void Add(std::vector<std::pair<std::string, bool>>& files);
+    void EndOfFiles();
+    // Whether a worker waits for a file right now (the walk then hands files on at once).
+    bool WorkerWaits() const { return m_nIdle.load(std::memory_order_relaxed) > 0; }
+
+    // Workers: the next files to search, a run of consecutive ones (File), to be
+    // searched in order; or, without any, waits until some come, until Signal was
+    // called since Signals() gave `seenSignals` (Signal), or until no file will come
+    // or the run stopped (End).
+    Taken Take(std::vector<Task>& tasks, std::uint64_t seenSignals);
+    std::uint64_t Signals() const { return m_nSignals.load(std::memory_order_acquire); }
+    // Other work for waiting workers: wakes up to `count` of them.
+    void Signal(std::size_t count);
+
+    // Hands on a chunk of the rows of file `index` (`rows` is left empty; it may be
+    // empty); `last`: the file's rows are complete. The files of the same run from
+    // `doneFrom` to before `index` are complete too, without rows (a worker need not
+    // say so file by file). Waits while over the limit (see above), or drops the chunk
+    // once stopped.
+    void Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last);
+    // File `index` could not be opened for lack of descriptors (those from `doneFrom`
+    // to before it are complete without rows): the handing thread searches it itself
+    // when it is due, and then calls Publish(index, index, empty, true).
+    void Retry(std::size_t doneFrom, std::size_t index);
+    // Whether file `index` is the one due; a hint, read without the lock.
+    bool IsDue(std::size_t index) const { return m_nDue.load(std::memory_order_relaxed) == index; }
+
+    // The handing thread: waits for the next thing due, in walk order: a chunk of rows
+    // (Rows: call Printed once it is handed on), a file to search itself (Retry: its
+    // index and task), or the end (End: every file done, or stopped).
+    Due NextDue(std::string& rows, Task& retry);
+    // The chunk NextDue gave has been handed on: its memory counts no more.
+    void Printed();
+
+    // Ends every wait; chunks handed on after this are dropped. Any thread.
+    void Stop();
+    bool Stopped() const { return m_bStopped.load(std::memory_order_relaxed); }
+
+    // The most bytes of rows of files not yet due ever held at once (for tests of the limit).
+    std::size_t PeakHeldBytes() const;
+
+private:
+    struct Slot {
+        enum class State { Waiting, Searching, Done, Retry };
+        Slot(std::string filePath, bool flag) : path(std::move(filePath)), notRegular(flag) {}
+        std::string path;
+        bool notRegular;
+        State state = State::Waiting;
+        std::vector<std::string> chunks;  // those from `handedOn` on are still held
+        std::size_t handedOn = 0;
+        std::size_t bytes = 0;            // in the chunks held
+        bool HoldsRows() const { return handedOn < chunks.size(); }
+    };
+
+    Slot& At(std::size_t index) { return m_slots[index - m_nFirst]; }
+    void MarkDone(std::size_t from, std::size_t to);
+    std::size_t HeldForDue() const;
+    std::size_t HeldAgainst(std::size_t index) const;
+    void PassFinished();
+    bool HandlerHasWork() const;
+    void WakeHandler();
+
+    const std::size_t m_nLimit;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cvIdle;     // workers waiting for a file
+    std::condition_variable m_cvHeld;     // workers waiting for room for their rows
+    std::condition_variable m_cvHandler;  // the handing thread
+    std::deque<Slot> m_slots;             // from the file due on
+    std::size_t m_nFirst = 0;             // the file due
+    std::size_t m_nNext = 0;              // the next file to hand to a worker
+    std::size_t m_nHeld = 0;              // bytes of rows held, those being handed on included
+    std::size_t m_nPrinting = 0;          // bytes of the chunk being handed on
+    std::size_t m_nPeak = 0;
+    int m_nHeldWaiters = 0;
+    bool m_bHandlerWaits = false;
+    bool m_bEnd = false;
+    std::atomic<int> m_nIdle{0};
+    std::atomic<std::size_t> m_nDue{0};
+    std::atomic<std::uint64_t> m_nSignals{0};
+    std::atomic<bool> m_bStopped{false};
+};
+
+}  // namespace pelkin

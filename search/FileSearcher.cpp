@@ -1,0 +1,99 @@
+#include "search/FileSearcher.h"
+
+#include <cerrno>
+#include <charconv>
+#include <initializer_list>
+
+#include "search/ScanPlan.h"
+#include "search/UpToNul.h"
+
+namespace pelkin {
+
+namespace {
+
+// Replaces `row` with `format`, each "%s" or "%d" taking the next argument as bytes.
+// Paths and lines are bytes of any kind, so no printf: nothing is cut or interpreted.
+void FormatRow(std::string& row, const char* format, std::initializer_list<std::string_view> args)
+{
+    row.clear();
+    const std::string_view* arg = args.begin();
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (f[0] == '%' && (f[1] == 's' || f[1] == 'd') && arg != args.end()) {
+            row.append(*arg++);
+            ++f;
+        } else {
+            row += *f;
+        }
+    }
+}
+
+// Without an anchor (a find text holding CR, LF or 0x1A) every piece is tested.
+ScanPlan PlanFor(const SearchRequest& request)
+{
+    return MakeScanPlan(UpToNul(request.findText), request.matchCase).value_or(ScanPlan{});
+}
+
+}  // namespace
+
+CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop)
+    : m_matcher(UpToNul(request.findText), request.matchCase, request.wholeWord),
+      m_scanner(PlanFor(request), *this, settings.vectorWidth),
+      m_readHook(settings.readHook),
+      m_pStop(stop)
+{
+    m_file.SetReadHook([this](std::uint64_t offset) {
+        if (*m_pBeforeRead)
+            (*m_pBeforeRead)();
+        if (m_readHook)
+            m_readHook(*m_pPath, offset);
+    });
+}
+
+CFileSearcher::~CFileSearcher() = default;
+
+bool CFileSearcher::Matches(std::string_view line)
+{
+    return m_matcher.Matches(line);
+}
+
+void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
+{
+    char digits[24];
+    const auto converted = std::to_chars(digits, digits + sizeof digits, number);
+    const std::string& path = *m_pPath;
+    FormatRow(m_strRow, ROW_FORMAT, {path, std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)), line});
+    m_pSink->AddFileRow(m_strRow, path.size());  // the path may hold separators too
+}
+
+void CFileSearcher::AddOpenFailedRow(const std::string& path, RowSink& sink)
+{
+    FormatRow(m_strRow, OPEN_FAILED_FORMAT, {path});
+    sink.AddFileRow(m_strRow, m_strRow.size());
+}
+
+CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayRetry,
+                                             const std::function<void()>& beforeRead)
+{
+    if (knownNotRegular || !m_file.Open(path.c_str(), m_folder)) {
+        const int error = knownNotRegular ? 0 : m_file.OpenError();
+        if (mayRetry && (error == EMFILE || error == ENFILE))
+            return Outcome::OutOfDescriptors;
+        AddOpenFailedRow(path, sink);
+        return Outcome::Searched;
+    }
+    m_pPath = &path;
+    m_pSink = &sink;
+    m_pBeforeRead = &beforeRead;
+    m_scanner.Begin();
+    while (!Stopped()) {
+        const std::size_t got = m_file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
+        if (got == 0 || !m_scanner.Commit(got, m_file.ReadToSize()))
+            break;
+    }
+    m_file.Close();
+    if (!Stopped())
+        m_scanner.End();
+    return Outcome::Searched;
+}
+
+}  // namespace pelkin

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "search/BlockScanner.h"
+#include "search/LineMatcher.h"
+#include "search/ParentFolder.h"
+#include "search/PieceHandler.h"
+#include "search/RowSink.h"
+#include "search/SearchRun.h"
+#include "search/TextFile.h"
+
+namespace pelkin {
+
+// Searches collected files one at a time and makes their rows: every search run,
+// on one thread or many, makes its rows here. A searcher holds one file open at a
+// time, and the folder of the last one (files are opened relative to it).
+class CFileSearcher : private PieceHandler {
+public:
+    // What became of one file.
+    enum class Outcome {
+        Searched,          // its rows (perhaps none, perhaps the open-failure row) were handed on
+        OutOfDescriptors,  // it could not be opened for lack of descriptors; nothing was handed on
+    };
+
+    // Prepared for the request's find text and options, with the settings' vector
+    // width and read hook. `stop`, when given, is looked at before each read: once it
+    // is true, the file being searched ends there.
+    CFileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop);
+    ~CFileSearcher() override;
+    CFileSearcher(const CFileSearcher&) = delete;
+    CFileSearcher& operator=(const CFileSearcher&) = delete;
+
+    // Searches the file `path` and hands its rows to `sink` in order: a row per
+    // matching piece, or the open-failure row when it cannot be opened (a file the
+    // walk knew not to be regular is never opened). With `mayRetry`, a file that
+    // cannot be opened for lack of descriptors (EMFILE, ENFILE) gives no row but
+    // OutOfDescriptors. `beforeRead`, when not empty, is called before each read of
+    // the file, ahead of the settings' read hook; both on the calling thread.
+    Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayRetry,
+                   const std::function<void()>& beforeRead);
+
+    // Hands `sink` the open-failure row of `path`.
+    void AddOpenFailedRow(const std::string& path, RowSink& sink);
+
+private:
+    bool Matches(std::string_view line) override;
+    void OnMatch(std::int64_t number, std::string_view line) override;
+    bool Stopped() const { return m_pStop != nullptr && m_pStop->load(std::memory_order_relaxed); }
+
+    LineMatcher m_matcher;
+    CBlockScanner m_scanner;
+    CParentFolder m_folder;
+    TextFile m_file;                   // open only during Search
+    FileReadHook m_readHook;
+    const std::function<void()>* m_pBeforeRead = nullptr;  // Search's
+    const std::atomic<bool>* m_pStop;
+    std::string m_strRow;              // reused for every row text
+    const std::string* m_pPath = nullptr;  // the file being searched
+    RowSink* m_pSink = nullptr;            // where its rows go
+};
+
+}  // namespace pelkin

@@ -1,0 +1,329 @@
+#include "search/FolderWalk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "search/WildcardMatch.h"
+
+namespace pelkin {
+
+namespace {
+
+enum class EntryKind : unsigned char { Directory, File, NotRegular };
+
+// A folder by its identity, whatever path reaches it.
+using FolderId = std::pair<dev_t, ino_t>;
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+EntryKind KindFromMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryKind::Directory;
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    return EntryKind::NotRegular;
+}
+
+}  // namespace
+
+enum class CFolderWalk::State : unsigned char {
+    Queued,    // not listed yet
+    Listing,   // being listed
+    Listed,    // entries read: the walk walks it
+    Unlisted,  // cannot be listed, or one of its own ancestors: contributes nothing
+    Retry,     // a helper ran out of descriptors: the walk lists it itself
+};
+
+struct CFolderWalk::Entry {
+    std::string text;              // a file: its full path; a folder: its name
+    EntryKind kind = EntryKind::File;
+    bool viaLink = false;          // the name is a symbolic link (to what `kind` says)
+    FolderId target{};             // a link to a folder: the folder it reaches
+    std::unique_ptr<Node> folder;  // a folder: made when the listing is read, or when the walk takes the link
+};
+
+struct CFolderWalk::Node {
+    Node(std::string folderPath, const Node* up) : path(std::move(folderPath)), parent(up) {}
+
+    std::string path;              // ends in '/'
+    const Node* parent;            // the folder it was met in; null for the start
+    State state = State::Queued;   // guarded by the walk's mutex
+    bool known = false;            // whether `id` could be read
+    FolderId id{};
+    std::vector<Entry> entries;    // once listed; freed when the walk has passed the folder
+    std::size_t bytes = 0;         // memory of the entries, for the read-ahead limit
+    std::size_t queueSlot = NOT_QUEUED;
+
+    static constexpr std::size_t NOT_QUEUED = static_cast<std::size_t>(-1);
+};
+
+struct CFolderWalk::Level {
+    Node* node;
+    std::size_t next;  // the next entry to walk
+};
+
+namespace {
+
+// Whether `id` is the folder `node` or one of the folders above it in the walk.
+template <typename NodeT>
+bool IsAncestor(const NodeT* node, const FolderId& id)
+{
+    for (; node != nullptr; node = node->parent) {
+        if (node->known && node->id == id)
+            return true;
+    }
+    return false;
+}
+
+// Kind of an entry from the listing's type, following links through fstatat (which
+// also gives the identity of the folder a link reaches). An entry that cannot be
+// looked at (a dangling or looping link) counts as a file: opening it later fails
+// and reports it.
+EntryKind KindOf(int folderFd, const char* name, unsigned char type, bool& viaLink, FolderId& target)
+{
+    viaLink = type == DT_LNK;
+    switch (type) {
+    case DT_DIR:
+        return EntryKind::Directory;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+        return EntryKind::NotRegular;
+    default:
+        break;
+    }
+    struct stat st {};
+    if (type == DT_UNKNOWN) {
+        // Listings without types: look at the name itself first, to tell a link.
+        if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::File;
+        viaLink = S_ISLNK(st.st_mode);
+        if (!viaLink)
+            return KindFromMode(st.st_mode);
+    }
+    if (fstatat(folderFd, name, &st, 0) != 0)
+        return EntryKind::File;
+    target = FolderId(st.st_dev, st.st_ino);
+    return KindFromMode(st.st_mode);
+}
+
+}  // namespace
+
+CFolderWalk::CFolderWalk(std::string folder, std::string pattern) : m_strPattern(std::move(pattern))
+{
+    m_strPattern.resize(std::strlen(m_strPattern.c_str()));
+    folder.resize(std::strlen(folder.c_str()));
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    m_pStart = std::make_unique<Node>(std::move(folder), nullptr);
+}
+
+CFolderWalk::~CFolderWalk() = default;
+
+void CFolderWalk::Stop()
+{
+    const std::lock_guard lock(m_mutex);
+    m_bStopped = true;
+    m_cvListed.notify_all();
+}
+
+void CFolderWalk::Notify(std::size_t queued) const
+{
+    if (queued > 0 && m_onQueued)
+        m_onQueued(queued);
+}
+
+// Reads the listing of `node` into its entries: its folders, and the files whose
+// full path matches the pattern. Touches nothing but the node, and of the nodes above
+// it only what no one changes while it is listed.
+CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
+{
+    const int fd = anchor.HoldFolder(node.path);
+    if (fd < 0)
+        return errno == EMFILE || errno == ENFILE ? State::Retry : State::Unlisted;
+    struct stat st {};
+    node.known = fstat(fd, &st) == 0;
+    node.id = FolderId(st.st_dev, st.st_ino);
+    if (node.known && IsAncestor(node.parent, node.id))
+        return State::Unlisted;
+    std::string path = node.path;
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            break;  // the end, or a listing that failed part way: the end
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* raw = reinterpret_cast<const dirent64*>(buffer + at);
+            at += raw->d_reclen;
+            if (IsDotOrDotDot(raw->d_name))
+                continue;
+            Entry entry;
+            entry.kind = KindOf(fd, raw->d_name, raw->d_type, entry.viaLink, entry.target);
+            path.resize(node.path.size());
+            path.append(raw->d_name);
+            if (entry.kind != EntryKind::Directory) {
+                if (!WildcardMatch(m_strPattern.c_str(), path.c_str()))
+                    continue;
+                entry.text = path;
+            } else {
+                entry.text = raw->d_name;
+                if (!entry.viaLink) {
+                    entry.folder = std::make_unique<Node>(path + '/', &node);
+                    node.bytes += sizeof(Node) + entry.folder->path.size();
+                }
+            }
+            node.bytes += sizeof(Entry) + entry.text.size();
+            node.entries.push_back(std::move(entry));
+        }
+    }
+    return State::Listed;
+}
+
+// Under the lock: records how the listing of `node` ended and queues its sub-folders
+// for listing ahead, the first on top. Returns how many were queued.
+std::size_t CFolderWalk::Publish(Node& node, State listed)
+{
+    node.state = listed;
+    std::size_t queued = 0;
+    if (listed == State::Listed) {
+        m_nListedBytes += node.bytes;
+        for (auto entry = node.entries.rbegin(); entry != node.entries.rend(); ++entry) {
+            if (entry->folder == nullptr)
+                continue;
+            entry->folder->queueSlot = m_queue.size();
+            m_queue.push_back(entry->folder.get());
+            ++queued;
+        }
+    }
+    if (m_pAwaited == &node)
+        m_cvListed.notify_all();
+    return queued;
+}
+
+// Under the lock: takes a queued node out of the queue, which only ever changes at its top.
+void CFolderWalk::Unqueue(Node& node)
+{
+    if (node.queueSlot == Node::NOT_QUEUED)
+        return;
+    m_queue[node.queueSlot] = nullptr;
+    while (!m_queue.empty() && m_queue.back() == nullptr)
+        m_queue.pop_back();
+    node.queueSlot = Node::NOT_QUEUED;
+}
+
+// Makes sure `node` is listed, listing it here unless a helper is already at it.
+// True when the walk is to walk it.
+bool CFolderWalk::Obtain(Node& node, Output& out, CParentFolder& anchor)
+{
+    std::unique_lock lock(m_mutex);
+    if (node.state == State::Listing) {
+        lock.unlock();
+        out.OnWait();
+        lock.lock();
+        m_pAwaited = &node;
+        m_cvListed.wait(lock, [&] { return node.state != State::Listing || IsStopped(); });
+        m_pAwaited = nullptr;
+    }
+    if (node.state == State::Queued || node.state == State::Retry) {
+        Unqueue(node);
+        node.state = State::Listing;
+        lock.unlock();
+        State listed = List(node, anchor);
+        if (listed == State::Retry)
+            listed = State::Unlisted;  // out of descriptors here too: as any folder that cannot be listed
+        lock.lock();
+        const std::size_t queued = Publish(node, listed);
+        lock.unlock();
+        Notify(queued);
+        return listed == State::Listed;
+    }
+    return node.state == State::Listed;
+}
+
+// The walk has passed `node`: its listing goes, and with it the nodes of its sub-folders.
+void CFolderWalk::Finish(Node& node)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_nListedBytes -= node.bytes;
+        node.bytes = 0;
+    }
+    std::vector<Entry>().swap(node.entries);
+}
+
+void CFolderWalk::Walk(Output& out)
+{
+    CParentFolder anchor;  // the walking thread's, closed by it
+    if (!Obtain(*m_pStart, out, anchor))
+        return;
+    std::vector<Level> levels{Level{m_pStart.get(), 0}};
+    std::set<FolderId> linkedFolders;
+    while (!levels.empty() && !IsStopped()) {
+        Level& level = levels.back();
+        Node& node = *level.node;
+        if (level.next == node.entries.size()) {
+            Finish(node);
+            levels.pop_back();
+            continue;
+        }
+        Entry& entry = node.entries[level.next++];
+        if (entry.kind != EntryKind::Directory) {
+            out.OnFile(std::move(entry.text), entry.kind == EntryKind::NotRegular);
+            continue;
+        }
+        if (entry.viaLink) {
+            if (IsAncestor(&node, entry.target) || linkedFolders.contains(entry.target))
+                continue;
+            entry.folder = std::make_unique<Node>(node.path + entry.text + '/', &node);
+        }
+        Node& folder = *entry.folder;
+        if (!Obtain(folder, out, anchor))
+            continue;
+        // A link claims its folder only once the folder is listed: if it vanished or
+        // cannot be listed through this link, a later link may still walk it.
+        if (entry.viaLink && folder.known)
+            linkedFolders.insert(folder.id);
+        levels.push_back(Level{&folder, 0});  // `level` and `node` are not used after this
+    }
+}
+
+bool CFolderWalk::ListAhead(CParentFolder& anchor)
+{
+    std::unique_lock lock(m_mutex);
+    if (IsStopped() || m_nListedBytes >= READ_AHEAD_LIMIT)
+        return false;
+    Node* node = nullptr;
+    while (node == nullptr && !m_queue.empty()) {
+        node = m_queue.back();
+        m_queue.pop_back();
+    }
+    if (node == nullptr)
+        return false;
+    node->queueSlot = Node::NOT_QUEUED;
+    node->state = State::Listing;
+    lock.unlock();
+    const State listed = List(*node, anchor);
+    lock.lock();
+    const std::size_t queued = Publish(*node, listed);
+    lock.unlock();
+    Notify(queued);
+    return true;
+}
+
+}  // namespace pelkin

@@ -1,0 +1,87 @@
+#include "search/HeldRows.h"
+
+#include <cstring>
+
+namespace pelkin {
+
+namespace {
+
+// A row's first-field length that says the row came by AddRow.
+constexpr std::size_t NO_FIRST_FIELD = static_cast<std::size_t>(-1);
+
+}  // namespace
+
+CHeldRows::CHeldRows(CFileQueue& queue) : m_queue(queue) {}
+
+CHeldRows::~CHeldRows() = default;
+
+void CHeldRows::Begin(std::size_t index)
+{
+    m_nIndex = index;
+    m_chunk.clear();
+}
+
+void CHeldRows::AddRow(std::string_view rowText)
+{
+    Add(rowText, NO_FIRST_FIELD);
+}
+
+void CHeldRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
+{
+    Add(rowText, firstFieldLength);
+}
+
+// A row in a chunk: its length, its first field's length, its bytes.
+void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
+{
+    const std::size_t header[2] = {rowText.size(), firstField};
+    m_chunk.append(reinterpret_cast<const char*>(header), sizeof header);
+    m_chunk.append(rowText);
+    if (m_chunk.size() >= CHUNK_SIZE)
+        Hand(false);
+}
+
+void CHeldRows::BeforeRead()
+{
+    if (!m_chunk.empty() && m_queue.IsDue(m_nDoneFrom))
+        Hand(false);
+}
+
+void CHeldRows::End(bool lastOfRun)
+{
+    if (m_chunk.empty() && !lastOfRun && !m_queue.IsDue(m_nDoneFrom))
+        return;
+    Hand(true);
+    m_nDoneFrom = m_nIndex + 1;
+}
+
+void CHeldRows::Retry()
+{
+    m_queue.Retry(m_nDoneFrom, m_nIndex);
+    m_nDoneFrom = m_nIndex + 1;
+}
+
+void CHeldRows::Hand(bool last)
+{
+    m_queue.Publish(m_nDoneFrom, m_nIndex, m_chunk, last);
+    m_nDoneFrom = m_nIndex;
+}
+
+bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, const std::function<bool()>& goOn)
+{
+    while (!chunk.empty()) {
+        std::size_t header[2];
+        std::memcpy(header, chunk.data(), sizeof header);
+        const std::string_view text = chunk.substr(sizeof header, header[0]);
+        chunk.remove_prefix(sizeof header + header[0]);
+        if (header[1] == NO_FIRST_FIELD)
+            sink.AddRow(text);
+        else
+            sink.AddFileRow(text, header[1]);
+        if (!goOn())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace pelkin

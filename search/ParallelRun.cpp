@@ -1,0 +1,212 @@
+#include "search/ParallelRun.h"
+
+#include <sched.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "search/FileSearcher.h"
+#include "search/HeldRows.h"
+#include "search/ParentFolder.h"
+#include "search/UpToNul.h"
+
+namespace pelkin {
+
+namespace {
+
+// The walk hands files on in batches of this many (at once while a worker waits).
+constexpr std::size_t FILE_BATCH = 64;
+
+// Gives the calling thread a table of descriptors of its own (a copy of the process's):
+// threads that share one contend for its lock on every open and close, which costs
+// a search of many small files about a sixth of its time. A thread with a table of
+// its own must close its descriptors itself; those it leaves open close when it ends.
+// Where the system refuses, the table stays shared, which changes nothing else.
+// ThreadSanitizer tracks descriptors by number for the whole process, so it would
+// take the same number in two tables for one descriptor: in its build the table is
+// shared.
+void OwnDescriptorTable()
+{
+#ifndef PELKIN_TSAN
+    unshare(CLONE_FILES);
+#endif
+}
+
+// The walk's files, handed to the queue in batches.
+class WalkFeeder : public CFolderWalk::Output {
+public:
+    explicit WalkFeeder(CFileQueue& queue) : m_queue(queue) {}
+    void OnFile(std::string path, bool notRegular) override
+    {
+        m_batch.emplace_back(std::move(path), notRegular);
+        if (m_batch.size() >= FILE_BATCH || m_queue.WorkerWaits())
+            Flush();
+    }
+    void OnWait() override { Flush(); }
+    void Flush() { m_queue.Add(m_batch); }
+
+private:
+    CFileQueue& m_queue;
+    std::vector<std::pair<std::string, bool>> m_batch;
+};
+
+}  // namespace
+
+CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel)
+    : m_request(request),
+      m_settings(settings),
+      m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
+      m_queue(parallel.heldRowLimit)
+{
+    m_walk.SetOnQueued([this](std::size_t count) { m_queue.Signal(count); });
+}
+
+CParallelRun::~CParallelRun()
+{
+    StopAll();
+    JoinAll();
+}
+
+bool CParallelRun::Start(int workers)
+{
+    try {
+        m_threads.emplace_back([this] { Guarded([this] { Walk(); }); });
+        for (int i = 0; i < workers; ++i)
+            m_threads.emplace_back([this] { Guarded([this] { Work(); }); });
+    } catch (const std::system_error&) {
+        if (m_threads.size() < 2) {
+            StopAll();
+            JoinAll();
+            return false;
+        }
+    }
+    m_nWorkers = static_cast<int>(m_threads.size()) - 1;
+    return true;
+}
+
+void CParallelRun::Finish(RowSink& sink)
+{
+    Guarded([this, &sink] { HandRows(sink); });
+    StopAll();
+    JoinAll();
+    if (m_error)
+        std::rethrow_exception(m_error);
+}
+
+// Runs a thread's work; what it throws ends the run and is kept for Finish.
+template <typename Body>
+void CParallelRun::Guarded(Body body)
+{
+    try {
+        body();
+    } catch (...) {
+        {
+            const std::lock_guard lock(m_errorMutex);
+            if (!m_error)
+                m_error = std::current_exception();
+        }
+        StopAll();
+    }
+}
+
+void CParallelRun::StopAll()
+{
+    m_bStop = true;
+    m_walk.Stop();
+    m_queue.Stop();
+}
+
+void CParallelRun::JoinAll()
+{
+    for (std::thread& thread : m_threads)
+        thread.join();
+    m_threads.clear();
+}
+
+void CParallelRun::Walk()
+{
+    OwnDescriptorTable();
+    WalkFeeder feeder(m_queue);
+    m_walk.Walk(feeder);
+    feeder.Flush();
+    m_queue.EndOfFiles();
+}
+
+// A worker: lists folders ahead of the walk while there are any, else searches the
+// next run of files.
+void CParallelRun::Work()
+{
+    OwnDescriptorTable();
+    CParentFolder anchor;
+    CFileSearcher searcher(m_request, m_settings, &m_bStop);
+    CHeldRows rows(m_queue);
+    std::vector<CFileQueue::Task> tasks;
+    const std::function<void()> beforeRead = [this, &rows] {
+        if (StopAsked())
+            StopAll();
+        rows.BeforeRead();
+    };
+    for (;;) {
+        if (StopAsked())
+            StopAll();
+        const std::uint64_t seen = m_queue.Signals();
+        if (m_walk.ListAhead(anchor))
+            continue;
+        const CFileQueue::Taken taken = m_queue.Take(tasks, seen);
+        if (taken == CFileQueue::Taken::End)
+            return;
+        if (taken == CFileQueue::Taken::Signal)
+            continue;
+        rows.BeginRun(tasks.front().index);
+        for (const CFileQueue::Task& task : tasks) {
+            rows.Begin(task.index);
+            if (searcher.Search(*task.path, task.notRegular, rows, true, beforeRead) ==
+                CFileSearcher::Outcome::OutOfDescriptors)
+                rows.Retry();
+            else
+                rows.End(&task == &tasks.back());
+        }
+    }
+}
+
+// The caller's thread: the rows due, in walk order, and the files a worker had no
+// descriptor for, searched here in their turn.
+void CParallelRun::HandRows(RowSink& sink)
+{
+    const std::function<bool()> goOn = [this] {
+        if (!StopAsked())
+            return true;
+        StopAll();
+        return false;
+    };
+    const std::function<void()> checkStop = [&goOn] { goOn(); };
+    std::optional<CFileSearcher> own;
+    std::string chunk;
+    CFileQueue::Task retry;
+    while (goOn()) {
+        switch (m_queue.NextDue(chunk, retry)) {
+        case CFileQueue::Due::End:
+            return;
+        case CFileQueue::Due::Rows: {
+            const bool more = CHeldRows::HandOn(chunk, sink, goOn);
+            m_queue.Printed();
+            if (!more)
+                return;
+            break;
+        }
+        case CFileQueue::Due::Retry: {
+            if (!own)
+                own.emplace(m_request, m_settings, &m_bStop);
+            own->Search(*retry.path, retry.notRegular, sink, false, checkStop);
+            std::string none;
+            m_queue.Publish(retry.index, retry.index, none, true);
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace pelkin

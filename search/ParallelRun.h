@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "search/FileQueue.h"
+#include "search/FolderWalk.h"
+#include "search/ParallelSearch.h"
+#include "search/RowSink.h"
+#include "search/SearchRun.h"
+
+namespace pelkin {
+
+// One parallel search (see RunParallelSearch): a thread that walks, workers that list
+// folders ahead of the walk and search the files it collects, and the caller's thread,
+// which hands the rows on in walk order. A worker holds at most DESCRIPTORS_PER_WORKER
+// descriptors; the walk and the caller's thread hold three each.
+class CParallelRun {
+public:
+    // The request and the settings must outlive the run.
+    CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel);
+    virtual ~CParallelRun();
+    CParallelRun(const CParallelRun&) = delete;
+    CParallelRun& operator=(const CParallelRun&) = delete;
+
+    // Starts the walk and `workers` workers: false, with nothing begun, when not even
+    // the walk and one worker could start.
+    bool Start(int workers);
+    // On the caller's thread: hands every row to `sink`, then ends every thread; rethrows
+    // the first exception any of them (the sink's included) threw.
+    void Finish(RowSink& sink);
+
+    int Workers() const { return m_nWorkers; }
+    std::size_t PeakHeldBytes() const { return m_queue.PeakHeldBytes(); }
+
+private:
+    template <typename Body>
+    void Guarded(Body body);
+    bool StopAsked() const { return m_settings.stop != nullptr && m_settings.stop->load(std::memory_order_relaxed); }
+    void StopAll();
+    void JoinAll();
+    void Walk();
+    void Work();
+    void HandRows(RowSink& sink);
+
+    const SearchRequest& m_request;
+    const SearchSettings& m_settings;
+    CFolderWalk m_walk;
+    CFileQueue m_queue;
+    std::atomic<bool> m_bStop{false};  // every thread ends soon; the searchers look at it before each read
+    int m_nWorkers = 0;
+    std::vector<std::thread> m_threads;
+    std::mutex m_errorMutex;
+    std::exception_ptr m_error;
+};
+
+}  // namespace pelkin

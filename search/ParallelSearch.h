@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+
+#include "search/RowSink.h"
+#include "search/SearchRun.h"
+
+namespace pelkin {
+
+// What a parallel run reports about itself (for tests and benchmarks).
+struct ParallelReport {
+    int workers = 0;                 // worker threads used; 0: the run was RunSearch's
+    std::size_t peakHeldBytes = 0;   // the most bytes of rows of files not yet due held back at once
+};
+
+// How a parallel run divides its work.
+struct ParallelSettings {
+    // Worker threads, which list folders ahead of the walk and search files. Besides
+    // them one thread walks and the caller's hands the rows on. Fewer are used when
+    // descriptors are scarce: each worker holds at most DESCRIPTORS_PER_WORKER, and
+    // RESERVED_DESCRIPTORS stay for the rest, all within RLIMIT_NOFILE as it is at
+    // the start. Below 2 workers the run is RunSearch's.
+    int threads = 2;
+    // Rows of files not yet due are held back up to this many bytes; a worker whose
+    // rows would go beyond waits. The file due keeps at most as many of its own that
+    // the caller's thread has not yet handed on.
+    std::size_t heldRowLimit = 64 << 20;
+    // When set, filled in once the run has ended.
+    ParallelReport* report = nullptr;
+};
+
+inline constexpr int DESCRIPTORS_PER_WORKER = 4;
+inline constexpr int RESERVED_DESCRIPTORS = 8;
+
+// Runs one whole search on several threads, with exactly the rows of RunSearch in
+// exactly its order, whatever the threads do: the walk is RunSearch's (folders are
+// listed ahead in parallel but walked in order, a link's "first" is the first in walk
+// order), files are searched out of order and their rows put back in walk order.
+// The sink is called on the caller's thread only, one row at a time, as soon as the
+// row is due: the file due hands its rows on as it reads (before each read of the
+// next block), so the first rows come long before the end. The settings' read hook is
+// called on the thread that reads the file, so it must be safe to call from several
+// threads at once. A stop ends every thread soon; the run then hands the sink no
+// further row. Memory beyond the collected paths: the rows held back (see
+// heldRowLimit), listings read ahead (CFolderWalk::READ_AHEAD_LIMIT), and a few
+// buffers per worker. Running out of descriptors in a worker never gives a row that
+// RunSearch would not give: the folder or file is dealt with again in its turn, by
+// the walk or by the caller's thread. Returns what RunSearch returns. Exceptions
+// from any thread (the sink's included) end the run and come out of this call.
+bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings,
+                       const ParallelSettings& parallel);
+
+// The CPUs this process may run on (its affinity mask), at least 1.
+int RunnableCpuCount();
+
+}  // namespace pelkin

@@ -1,0 +1,121 @@
+// Paths of any length: opened in pieces, or relative to a folder held above them, so
+// that no system call gets a path the system would refuse.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "search/OpenPath.h"
+#include "search/ParentFolder.h"
+#include "search/TextFile.h"
+#include "tests/support/TempDir.h"
+
+namespace pelkin {
+namespace {
+
+// Folders `name` nested `levels` deep below `root`, made through descriptors, each
+// holding a file f.txt that holds its own depth. Returns the deepest folder's path.
+std::string MakeChain(const std::string& root, int levels, const std::string& name)
+{
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string path = root;
+    for (int level = 1; level <= levels && fd >= 0; ++level) {
+        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        path += "/" + name;
+        const int file = openat(fd, "f.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string depth = std::to_string(level);
+        EXPECT_EQ(write(file, depth.data(), depth.size()), static_cast<ssize_t>(depth.size()));
+        close(file);
+    }
+    close(fd);
+    return path;
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
+std::string ReadThrough(const std::string& path, CParentFolder& folder)
+{
+    TextFile file;
+    if (!file.Open(path.c_str(), folder))
+        return "(not opened: " + std::to_string(file.OpenError()) + ")";
+    std::string text;
+    char buffer[256];
+    while (const std::size_t got = file.Read(buffer, sizeof buffer))
+        text.append(buffer, got);
+    return text;
+}
+
+class LongPath : public ::testing::Test {
+protected:
+    test::TempDir m_dir;
+    // 1,500 levels of a 9-byte name: more than three times PATH_MAX.
+    const std::string m_strDeep = MakeChain(m_dir.Path(), 1500, "abcdefgh");
+};
+
+TEST_F(LongPath, IsOpenedInPiecesFromTheStartOrFromAFolder)
+{
+    ASSERT_GT(m_strDeep.size(), 3u * PATH_MAX);
+    EXPECT_EQ(ReadAll(OpenPath(AT_FDCWD, m_strDeep + "/f.txt", O_RDONLY | O_CLOEXEC)), "1500");
+    const int top = open(m_dir.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(ReadAll(OpenPath(top, m_strDeep.substr(m_dir.Path().size() + 1) + "/f.txt", O_RDONLY | O_CLOEXEC)), "1500");
+    EXPECT_EQ(ReadAll(OpenPath(top, "abcdefgh/f.txt", O_RDONLY | O_CLOEXEC)), "1");
+    EXPECT_EQ(ReadAll(OpenPath(top, "", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), "");  // the folder itself
+    close(top);
+}
+
+TEST_F(LongPath, WithAMissingPieceOrANameTooLongToCutFailsAsTheSystemWould)
+{
+    EXPECT_EQ(OpenPath(AT_FDCWD, m_strDeep + "/missing/f.txt", O_RDONLY | O_CLOEXEC), -1);
+    EXPECT_EQ(errno, ENOENT);
+    const std::string uncuttable = "/" + std::string(PATH_MAX, 'x');
+    EXPECT_EQ(OpenPath(AT_FDCWD, uncuttable, O_RDONLY | O_CLOEXEC), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+}
+
+TEST_F(LongPath, FilesAtAnyDepthOpenThroughTheHeldFolderGoingDownAndUp)
+{
+    CParentFolder folder;
+    std::string middle = m_dir.Path();
+    for (int level = 1; level <= 700; ++level)
+        middle += "/abcdefgh";
+    // Down from a folder held above, back up to a folder not below the one held, down again.
+    EXPECT_EQ(ReadThrough(middle + "/f.txt", folder), "700");
+    EXPECT_EQ(ReadThrough(m_strDeep + "/f.txt", folder), "1500");
+    EXPECT_EQ(ReadThrough(middle + "/f.txt", folder), "700");
+    EXPECT_EQ(ReadThrough(m_dir.Path() + "/abcdefgh/f.txt", folder), "1");
+    EXPECT_EQ(ReadThrough(m_strDeep + "/f.txt", folder), "1500");
+    EXPECT_EQ(ReadThrough(m_strDeep + "/missing.txt", folder), "(not opened: " + std::to_string(ENOENT) + ")");
+}
+
+TEST_F(LongPath, FolderHeldForListingIsReachedFromTheOneBefore)
+{
+    CParentFolder folder;
+    std::string path = m_dir.Path() + "/";
+    for (int level = 1; level <= 1500; ++level) {
+        path += "abcdefgh/";
+        const int fd = folder.HoldFolder(path);
+        ASSERT_GE(fd, 0) << level;
+        ASSERT_EQ(ReadAll(openat(fd, "f.txt", O_RDONLY | O_CLOEXEC)), std::to_string(level));
+    }
+    // The same folder again gives a fresh descriptor at the listing's start.
+    EXPECT_GE(folder.HoldFolder(path), 0);
+}
+
+}  // namespace
+}  // namespace pelkin

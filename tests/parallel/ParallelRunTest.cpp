@@ -1,0 +1,365 @@
+// How the parallel search goes about its work: the file due streams its rows, rows of
+// later files wait within the limit while an earlier file stalls, a stop ends every
+// thread at once, exceptions come out of the call, and scarce descriptors never turn
+// into rows one thread would not give.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "search/FileCollector.h"
+#include "search/ParallelSearch.h"
+#include "search/SearchRun.h"
+#include "tests/hostile/IsolatedRun.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support/TempDir.h"
+
+namespace pelkin {
+namespace {
+
+using hostile::ChildEnd;
+using hostile::IsolatedOutcome;
+using test::RecordingSink;
+using test::TempDir;
+
+constexpr auto kPatience = std::chrono::seconds(60);  // for what must happen: only a fault runs into it
+
+// Lines that match, then more than one read block of lines that do not.
+std::string RowsThenBlocks(int rows)
+{
+    std::string content;
+    for (int i = 0; i < rows; ++i)
+        content += "needle " + std::to_string(i) + "\n";
+    while (content.size() < 3 * (256 << 10))
+        content += "filler line without the word\n";
+    return content + "needle at the end\n";
+}
+
+// `count` files of `rowsEach` matching lines in one folder; returns the paths in walk order.
+std::vector<std::string> FlatTree(const TempDir& dir, int count, int rowsEach)
+{
+    std::string lines;
+    for (int i = 0; i < rowsEach; ++i)
+        lines += "needle line " + std::to_string(i) + "\n";
+    for (int i = 0; i < count; ++i) {
+        std::string name = "f";  // built in steps: gcc 12 warns wrongly on "f" + std::string
+        name += std::to_string(i);
+        dir.WriteFile(name + ".txt", lines);
+    }
+    CFileCollector collector;
+    collector.Collect(dir.Path(), "*");
+    return collector.m_arrFiles;
+}
+
+SearchRequest NeedleIn(const TempDir& dir)
+{
+    return SearchRequest{"needle", dir.Path(), "*", true, false};
+}
+
+// A recording sink another thread can wait on.
+class WatchedSink : public RecordingSink {
+public:
+    void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+    {
+        const std::lock_guard lock(m_mutex);
+        RecordingSink::AddFileRow(rowText, firstFieldLength);
+        m_changed.notify_all();
+    }
+    // Waits until a row of `path` has come; false when none came in time.
+    bool WaitForARowOf(const std::string& path)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kPatience, [&] {
+            return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(path + '\x01'); });
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+TEST(ParallelRun, FileDueHandsOnItsRowsBeforeItIsReadToTheEnd)
+{
+    TempDir dir;
+    const std::string first = FlatTree(dir, 20, 1).front();
+    dir.WriteFile(first.substr(dir.Path().size() + 1), RowsThenBlocks(100));
+    RecordingSink oneThread;
+    RunSearch(NeedleIn(dir), oneThread);
+
+    WatchedSink sink;
+    std::atomic<bool> streamed{false};
+    SearchSettings settings;
+    settings.readHook = [&](std::string_view path, std::uint64_t offset) {
+        if (path == first && offset > 0 && !streamed)
+            streamed = sink.WaitForARowOf(first);  // of the first block, before the second is read
+    };
+    RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = 4});
+
+    EXPECT_TRUE(streamed) << "no row was handed on while the file due was still being read";
+    EXPECT_EQ(sink.rows, oneThread.rows);
+}
+
+// Counts rows and folds them into a digest, keeping none (so memory shows only the run's).
+class DigestSink : public RowSink {
+public:
+    void AddRow(std::string_view rowText) override { AddFileRow(rowText, rowText.size()); }
+    void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+    {
+        for (const char c : rowText)
+            m_nDigest = (m_nDigest ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        m_nDigest = (m_nDigest ^ firstFieldLength) * 1099511628211ULL;
+        ++m_nRows;
+    }
+    std::string Figures() const { return std::to_string(m_nRows) + " " + std::to_string(m_nDigest); }
+
+private:
+    std::uint64_t m_nDigest = 14695981039346656037ULL;
+    long m_nRows = 0;
+};
+
+TEST(ParallelRun, LaterRowsWaitWithinTheLimitWhileTheFileDueStalls)
+{
+    // 60 files of about 2 MB of rows each follow a file whose second read stalls
+    // until the others have all started or some seconds have passed: held back
+    // whole, their rows would take 120 MB.
+    TempDir dir;
+    const std::vector<std::string> files = FlatTree(dir, 61, 30000);
+    const std::string first = files.front();
+    const SearchRequest request = NeedleIn(dir);
+    constexpr std::size_t kLimit = 1 << 20;
+
+    const IsolatedOutcome outcome = hostile::RunIsolated({.timeLimitSeconds = 120}, [&] {
+        DigestSink oneThread;
+        RunSearch(request, oneThread);
+        std::mutex mutex;
+        std::condition_variable started;
+        int others = 0;
+        int startedWhileStalled = -1;
+        SearchSettings settings;
+        settings.readHook = [&](std::string_view path, std::uint64_t offset) {
+            std::unique_lock lock(mutex);
+            if (path != first) {
+                others += offset == 0;
+                started.notify_all();
+            } else if (offset > 0 && startedWhileStalled < 0) {
+                started.wait_for(lock, std::chrono::seconds(3), [&] { return others == 60; });
+                startedWhileStalled = others;
+            }
+        };
+        DigestSink sink;
+        ParallelReport report;
+        hostile::ResetPeakResident();
+        const long before = hostile::StatusKilobytes("VmHWM");
+        RunParallelSearch(request, sink, settings, ParallelSettings{.threads = 4, .heldRowLimit = kLimit, .report = &report});
+        const long grown = hostile::StatusKilobytes("VmHWM") - before;
+        std::ostringstream figures;
+        figures << (sink.Figures() == oneThread.Figures() ? "same" : "different") << ' ' << report.peakHeldBytes << ' '
+                << startedWhileStalled << ' ' << grown;
+        return figures.str();
+    });
+
+    ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;
+    char same[16] = {};
+    std::size_t peak = 0;
+    int startedWhileStalled = 0;
+    long grownKb = 0;
+    ASSERT_EQ(std::sscanf(outcome.output.c_str(), "%15s %zu %d %ld", same, &peak, &startedWhileStalled, &grownKb), 4);
+    EXPECT_STREQ(same, "same");
+    EXPECT_LE(peak, kLimit);
+    EXPECT_LT(startedWhileStalled, 60) << "files went on being searched beyond the limit";
+    if (!hostile::SanitizedBuild()) {
+        EXPECT_LT(grownKb, 32 << 10) << "memory grew with the rows held back";
+    }
+    std::printf("[ figures  ] stalled first file: %d of 60 later files started, rows held at most %zu bytes, "
+                "peak resident +%ld kB\n",
+                startedWhileStalled, peak, grownKb);
+}
+
+class ParallelStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(ParallelStop, EndsEveryThreadAtOnceAndHandsOnNoFurtherRow)
+{
+    TempDir dir;
+    FlatTree(dir, 300, 3);
+    std::atomic<bool> stop{false};
+    std::atomic<int> startedAfterStop{0};
+    SearchSettings settings;
+    settings.stop = &stop;
+    settings.readHook = [&](std::string_view, std::uint64_t offset) {
+        if (offset == 0 && stop)
+            ++startedAfterStop;
+    };
+    struct StoppingSink : RecordingSink {
+        std::atomic<bool>* stop = nullptr;
+        void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+        {
+            RecordingSink::AddFileRow(rowText, firstFieldLength);
+            *stop = true;  // as a front end does when its output fails
+        }
+    } sink;
+    sink.stop = &stop;
+    ParallelReport report;
+    const int threads = GetParam();
+    if (threads == 1)
+        RunSearch(NeedleIn(dir), sink, settings);
+    else
+        RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = threads, .report = &report});
+
+    // On one thread the rows of the block being scanned still come; on many, none.
+    EXPECT_EQ(sink.rows.size(), threads == 1 ? 3u : 1u);
+    // A worker may be just about to read when the stop comes; none starts after that.
+    EXPECT_LE(startedAfterStop.load(), report.workers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ParallelStop, ::testing::Values(1, 2, 8));
+
+TEST(ParallelRun, ExceptionsFromTheSinkOrAReadHookComeOutOfTheCall)
+{
+    TempDir dir;
+    FlatTree(dir, 50, 2);
+    struct ThrowingSink : RecordingSink {
+        void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+        {
+            RecordingSink::AddFileRow(rowText, firstFieldLength);
+            if (rows.size() == 5)
+                throw std::runtime_error("sink full");
+        }
+    } throwing;
+    EXPECT_THROW(RunParallelSearch(NeedleIn(dir), throwing, {}, ParallelSettings{.threads = 4}), std::runtime_error);
+    EXPECT_EQ(throwing.rows.size(), 5u);
+
+    SearchSettings settings;
+    settings.readHook = [&](std::string_view path, std::uint64_t) {
+        if (path.ends_with("f7.txt"))
+            throw std::runtime_error("hook");
+    };
+    RecordingSink sink;
+    EXPECT_THROW(RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = 4}), std::runtime_error);
+}
+
+// A child of the test keeps 4 descriptors open (0 to 3); a limit of this many leaves
+// room for exactly `workers` workers.
+int LimitFor(int workers)
+{
+    return 4 + RESERVED_DESCRIPTORS + workers * DESCRIPTORS_PER_WORKER;
+}
+
+// Descriptors open in this process, found by asking about each number below `limit`.
+int OpenDescriptors(int limit)
+{
+    int open = 0;
+    for (int fd = 0; fd < limit; ++fd)
+        open += fcntl(fd, F_GETFD) != -1;
+    return open;
+}
+
+TEST(ParallelRun, WorkersFitTheDescriptorLimitHoweverManyAreAsked)
+{
+    TempDir dir;
+    dir.WriteFile("a/b/c.txt", "needle\n");
+    FlatTree(dir, 40, 1);
+    const SearchRequest request = NeedleIn(dir);
+    for (const int limit : {32, LimitFor(2), LimitFor(2) - 1, 16, 8}) {
+        const IsolatedOutcome outcome = hostile::RunIsolated({.timeLimitSeconds = 60, .maxOpenFiles = limit}, [&] {
+            RecordingSink oneThread;
+            RunSearch(request, oneThread);
+            RecordingSink sink;
+            ParallelReport report;
+            const int spare = (limit - OpenDescriptors(limit) - RESERVED_DESCRIPTORS) / DESCRIPTORS_PER_WORKER;
+            RunParallelSearch(request, sink, {}, ParallelSettings{.threads = 64, .report = &report});
+            const int expected = spare >= 2 ? spare : 0;  // fewer than two: the one-thread search
+            return std::to_string(report.workers - expected) + (sink.rows == oneThread.rows ? " same" : " different");
+        });
+        ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;
+        EXPECT_EQ(outcome.output, "0 same") << "limit " << limit << ": workers beyond those the limit leaves room for";
+    }
+}
+
+TEST(ParallelRun, AFileAWorkerHadNoDescriptorForIsSearchedInItsTurnByTheCallersThread)
+{
+    // Two workers. While the first file is read, the limit of open files is lowered
+    // below every descriptor in use, once the other worker has opened a file, and for
+    // a while, so that the other worker cannot open its next files (whether the
+    // workers share the process's table of descriptors or have their own). Those
+    // files are searched again in their turn, by the caller's thread; the rows are
+    // one thread's.
+    TempDir dir;
+    const std::string first = FlatTree(dir, 60, 2).front();
+    dir.WriteFile(first.substr(dir.Path().size() + 1), RowsThenBlocks(2));
+    const SearchRequest request = NeedleIn(dir);
+    const IsolatedOutcome outcome = hostile::RunIsolated({.timeLimitSeconds = 60, .maxOpenFiles = LimitFor(2)}, [&] {
+        RecordingSink oneThread;
+        RunSearch(request, oneThread);
+        // Once before: what a sanitizer checks once per type (and needs descriptors
+        // for) is then checked before no descriptor can be opened.
+        RecordingSink warmUp;
+        RunParallelSearch(request, warmUp, {}, ParallelSettings{.threads = 2});
+        const pid_t caller = static_cast<pid_t>(syscall(SYS_gettid));
+        rlimit usual{};
+        getrlimit(RLIMIT_NOFILE, &usual);
+        std::string results;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool lowered = false;      // no descriptor can be opened
+            bool otherOpened = false;  // the other worker has opened a file and goes on
+            bool restored = false;
+            std::atomic<int> byCaller{0};
+            SearchSettings settings;
+            settings.readHook = [&](std::string_view path, std::uint64_t offset) {
+                if (static_cast<pid_t>(syscall(SYS_gettid)) == caller)
+                    ++byCaller;
+                std::unique_lock lock(mutex);
+                if (path != first) {
+                    if (offset == 0 && !otherOpened) {
+                        changed.wait_for(lock, kPatience, [&] { return lowered; });
+                        otherOpened = true;
+                        changed.notify_all();
+                    }
+                    return;
+                }
+                if (offset == 0) {
+                    const rlimit none{3, usual.rlim_max};  // below 0, 1 and 2: every new descriptor fails
+                    setrlimit(RLIMIT_NOFILE, &none);
+                    lowered = true;
+                    changed.notify_all();
+                } else if (lowered && !restored) {
+                    changed.wait_for(lock, std::chrono::seconds(1), [&] { return otherOpened; });
+                    lock.unlock();
+                    usleep(200000);  // while the other worker fails to open its next files
+                    setrlimit(RLIMIT_NOFILE, &usual);
+                    restored = true;
+                }
+            };
+            RecordingSink sink;
+            ParallelReport report;
+            RunParallelSearch(request, sink, settings, ParallelSettings{.threads = 2, .report = &report});
+            setrlimit(RLIMIT_NOFILE, &usual);
+            results += sink.rows == oneThread.rows ? "same " : "different ";
+            if (byCaller > 0)
+                return results + "retried " + std::to_string(report.workers);
+        }
+        return results + "never retried";
+    });
+    ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;
+    EXPECT_EQ(outcome.output.find("different"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("retried 2"), std::string::npos) << outcome.output;
+}
+
+}  // namespace
+}  // namespace pelkin

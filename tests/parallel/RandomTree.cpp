@@ -1,0 +1,288 @@
+#include "tests/parallel/RandomTree.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <string_view>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace pelkin::test {
+
+namespace {
+
+using Random = std::mt19937;
+
+int Pick(Random& random, int count)
+{
+    return static_cast<int>(random() % static_cast<unsigned>(count));
+}
+
+bool Chance(Random& random, int percent)
+{
+    return Pick(random, 100) < percent;
+}
+
+[[noreturn]] void Refused(const char* what, const std::string& path)
+{
+    throw std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(errno));
+}
+
+// A name of 1 to 12 bytes of any kind but '/' and NUL, never "." or "..".
+std::string RandomName(Random& random)
+{
+    static const std::string pieces[] = {"a", "b", "needle", ".", "-", " ", "\x01", "\xFF", "\xC3\xA9", "\n", "*", "?", "7", "h", "txt"};
+    std::string name;
+    const int parts = 1 + Pick(random, 4);
+    for (int i = 0; i < parts; ++i)
+        name += pieces[Pick(random, static_cast<int>(std::size(pieces)))];
+    if (name == "." || name == "..")
+        name += "x";
+    return name.substr(0, 12);
+}
+
+// Lines that match the find texts of RandomRequest in different ways, or do not.
+std::string RandomContent(Random& random)
+{
+    using namespace std::string_view_literals;
+    static const std::string_view lines[] = {
+        "needle\n"sv, "a needle b\n"sv, "NEEDLE here\r\n"sv, "needles\n"sv, "ne\0edle needle\n"sv, "nothing\n"sv,
+        "\xC3\xA9t\xC3\xA9\n"sv, "x  needle  \n"sv, "needle"sv, "\r\n"sv, "\n"sv, "tab\tneedle\n"sv,
+        "\x1A after the end needle\n"sv,
+    };
+    std::string content;
+    const int count = Pick(random, 12);
+    for (int i = 0; i < count; ++i) {
+        const int which = Pick(random, static_cast<int>(std::size(lines)) + 2);
+        if (which == static_cast<int>(std::size(lines))) {
+            content += std::string(static_cast<std::size_t>(1500 + Pick(random, 3000)), 'x') + " needle\n";  // over one piece
+        } else if (which == static_cast<int>(std::size(lines)) + 1) {
+            content += "y";  // no line feed before the next line
+        } else {
+            content.append(lines[which]);
+        }
+    }
+    if (Chance(random, 4)) {
+        // Several read blocks.
+        std::string block;
+        while (block.size() < 600 * 1024)
+            block += "filler line without the word\n";
+        content = block + content + block;
+    }
+    return content;
+}
+
+void WriteFile(const std::string& path, const std::string& content, mode_t mode)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Refused("create", path);
+    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+        Refused("write", path);
+    close(fd);
+    if (chmod(path.c_str(), mode) != 0)
+        Refused("chmod", path);
+}
+
+void MakeSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return;  // too long a path for a socket: none there
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        Refused("bind", path);
+    close(fd);
+}
+
+// A chain of folders "d", each with a file, made through descriptors so that it may
+// reach far past the system's path limit.
+void MakeChain(const std::string& folder, int levels)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        Refused("open", folder);
+    for (int level = 0; level < levels; ++level) {
+        if (mkdirat(fd, "d", 0755) != 0)
+            Refused("mkdirat", folder);
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        if (next < 0)
+            Refused("openat", folder);
+        fd = next;
+        const int file = openat(fd, level % 2 == 0 ? "f.txt" : "g", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (file < 0 || write(file, "deep needle\n", 12) != 12)
+            Refused("write in chain below", folder);
+        close(file);
+    }
+    close(fd);
+}
+
+// The tree as it is being built: its folders (paths ending in '/', with their depth
+// below the root) and its regular files, and the names taken in each folder.
+class Builder {
+public:
+    Builder(const std::string& root, unsigned seed) : m_random(seed) { m_folders.push_back({root + "/", 0}); }
+
+    void Build()
+    {
+        const int folders = 3 + Pick(m_random, 40);
+        for (int i = 0; i < folders; ++i)
+            AddFolder();
+        const int files = 5 + Pick(m_random, 200);
+        for (int i = 0; i < files; ++i)
+            AddFile();
+        if (Chance(m_random, 15))
+            MakeChain(RandomFolder().path, Chance(m_random, 50) ? 30 : 2200);
+        const int links = Pick(m_random, 25);
+        for (int i = 0; i < links; ++i)
+            AddLink();
+        if (Chance(m_random, 10))
+            AddManyLinksToOneFolder();
+        const int specials = Pick(m_random, 4);
+        for (int i = 0; i < specials; ++i)
+            AddSpecial();
+        // Folders an unprivileged user may not read or enter, last so the tree is whole.
+        for (const Folder& folder : m_folders) {
+            if (folder.depth > 0 && Chance(m_random, 8)) {
+                static const mode_t modes[] = {0000, 0111, 0444, 0555};
+                const std::string path = folder.path.substr(0, folder.path.size() - 1);
+                if (chmod(path.c_str(), modes[Pick(m_random, 4)]) != 0)
+                    Refused("chmod", path);
+            }
+        }
+    }
+
+private:
+    struct Folder {
+        std::string path;  // ends in '/'
+        int depth;
+    };
+
+    const Folder& RandomFolder() { return m_folders[static_cast<std::size_t>(Pick(m_random, static_cast<int>(m_folders.size())))]; }
+
+    // A free name in `folder`.
+    std::string NewEntry(const Folder& folder)
+    {
+        for (;;) {
+            std::string path = folder.path + RandomName(m_random);
+            if (Chance(m_random, 40))
+                path += Chance(m_random, 50) ? ".txt" : ".h";
+            if (m_taken.insert(path).second)
+                return path;
+        }
+    }
+
+    void AddFolder()
+    {
+        const Folder parent = RandomFolder();
+        const std::string path = NewEntry(parent);
+        if (mkdir(path.c_str(), 0755) != 0)
+            Refused("mkdir", path);
+        m_folders.push_back({path + "/", parent.depth + 1});
+    }
+
+    void AddFile()
+    {
+        const std::string path = NewEntry(RandomFolder());
+        WriteFile(path, RandomContent(m_random), Chance(m_random, 5) ? 0000 : 0644);
+        m_files.push_back(path);
+    }
+
+    // A link text reaching a folder of the tree from `from`, or what else a link may hold.
+    std::string LinkTarget(const Folder& from)
+    {
+        switch (Pick(m_random, 9)) {
+        case 0:
+            return ".";
+        case 1:
+            return from.depth >= 1 ? ".." : ".";
+        case 2:
+            return from.depth >= 2 ? "../.." : ".";
+        case 3:
+            return "nowhere";
+        case 4:
+            return "/dev/null";
+        case 5:
+            return m_files.empty() ? "nowhere" : m_files[static_cast<std::size_t>(Pick(m_random, static_cast<int>(m_files.size())))];
+        case 6:
+            return m_links.empty() ? "." : m_links[static_cast<std::size_t>(Pick(m_random, static_cast<int>(m_links.size())))];
+        default: {
+            const std::string& folder = RandomFolder().path;
+            return folder.substr(0, folder.size() - (Chance(m_random, 50) ? 1 : 0));  // absolute, with or without its '/'
+        }
+        }
+    }
+
+    void AddLink()
+    {
+        const Folder& from = RandomFolder();
+        const std::string path = NewEntry(from);
+        const std::string target = Chance(m_random, 5) ? path : LinkTarget(from);  // a link to itself loops
+        if (symlink(target.c_str(), path.c_str()) != 0)
+            Refused("symlink", path);
+        m_links.push_back(path);
+    }
+
+    // As /proc/PID/cwd are: many folders holding a link to one folder.
+    void AddManyLinksToOneFolder()
+    {
+        const std::string target = RandomFolder().path;
+        for (int i = 0; i < 20; ++i) {
+            const Folder holder{NewEntry(m_folders.front()) + "/", 1};
+            if (mkdir(holder.path.c_str(), 0755) != 0)
+                Refused("mkdir", holder.path);
+            const std::string link = holder.path + "cwd";
+            if (symlink(target.c_str(), link.c_str()) != 0)
+                Refused("symlink", link);
+        }
+    }
+
+    void AddSpecial()
+    {
+        const std::string path = NewEntry(m_folders.front());
+        if (Chance(m_random, 50)) {
+            if (mkfifo(path.c_str(), 0644) != 0)
+                Refused("mkfifo", path);
+        } else {
+            MakeSocket(path);
+        }
+    }
+
+    Random m_random;
+    std::vector<Folder> m_folders;
+    std::vector<std::string> m_files;
+    std::vector<std::string> m_links;
+    std::set<std::string> m_taken;
+};
+
+}  // namespace
+
+void BuildRandomTree(const std::string& root, unsigned seed)
+{
+    Builder(root, seed).Build();
+}
+
+SearchRequest RandomRequest(const std::string& root, unsigned seed)
+{
+    Random random(seed * 7919U + 1U);
+    static const char* const texts[] = {"needle", "NEEDLE", "a needle", "\xC3\xA9", "needle\n", "edle\r", "x", "deep"};
+    static const char* const patterns[] = {"*", "*.*", "*.txt", "*e*", "*.h"};
+    SearchRequest request;
+    request.findText = texts[Pick(random, static_cast<int>(std::size(texts)))];
+    request.folder = Chance(random, 50) ? root : root + "/";
+    request.pattern = patterns[Pick(random, static_cast<int>(std::size(patterns)))];
+    request.matchCase = Chance(random, 50);
+    request.wholeWord = Chance(random, 30);
+    return request;
+}
+
+}  // namespace pelkin::test
