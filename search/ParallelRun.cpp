@@ -1,6 +1,6 @@
 #include "search/ParallelRun.h"
 
-#include <sched.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -20,18 +20,21 @@ namespace {
 // The walk hands files on in batches of this many (at once while a worker waits).
 constexpr std::size_t FILE_BATCH = 64;
 
-// Gives the calling thread a table of descriptors of its own (a copy of the process's):
+// Gives the calling thread, one of the run's own, a table of descriptors of its own:
 // threads that share one contend for its lock on every open and close, which costs
-// a search of many small files about a sixth of its time. A thread with a table of
-// its own must close its descriptors itself; those it leaves open close when it ends.
-// Where the system refuses, the table stays shared, which changes nothing else.
-// ThreadSanitizer tracks descriptors by number for the whole process, so it would
-// take the same number in two tables for one descriptor: in its build the table is
-// shared.
+// a search of many small files a good part of its time. The table holds the standard
+// streams (for messages of the runtime) and nothing else the program has open: a
+// copy of those would keep them open while the run lasts, so that a pipe the program
+// closes would show its reader no end, or a file it closes would stay open. A thread
+// with a table of its own must close its descriptors itself; those it leaves open
+// close when it ends. Where the system refuses, the table stays shared, which changes
+// nothing else. ThreadSanitizer tracks descriptors by number for the whole process,
+// so it would take the same number in two tables for one descriptor: in its build the
+// table is shared.
 void OwnDescriptorTable()
 {
 #ifndef PELKIN_TSAN
-    unshare(CLONE_FILES);
+    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_UNSHARE);
 #endif
 }
 

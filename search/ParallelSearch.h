@@ -40,7 +40,9 @@ inline constexpr int RESERVED_DESCRIPTORS = 8;
 // row is due: the file due hands its rows on as it reads (before each read of the
 // next block), so the first rows come long before the end. The settings' read hook is
 // called on the thread that reads the file, so it must be safe to call from several
-// threads at once. A stop ends every thread soon; the run then hands the sink no
+// threads at once; the run's own threads have tables of descriptors of their own,
+// which hold the standard streams and no other descriptor of the program (so the run
+// keeps none of them open). A stop ends every thread soon; the run then hands the sink no
 // further row. Memory beyond the collected paths: the rows held back (see
 // heldRowLimit), listings read ahead (CFolderWalk::READ_AHEAD_LIMIT), and a few
 // buffers per worker. Running out of descriptors in a worker never gives a row that

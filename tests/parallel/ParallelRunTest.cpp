@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -250,6 +251,34 @@ TEST(ParallelRun, ExceptionsFromTheSinkOrAReadHookComeOutOfTheCall)
     };
     RecordingSink sink;
     EXPECT_THROW(RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = 4}), std::runtime_error);
+}
+
+TEST(ParallelRun, ADescriptorTheCallerClosesDuringARunIsClosed)
+{
+    // The run's threads keep no copy of the caller's descriptors: a pipe whose
+    // writing end the caller closes while the search runs has no writer left, so its
+    // reader sees the end at once (a copy would keep it open until the run ends).
+    TempDir dir;
+    FlatTree(dir, 50, 2);
+    struct ClosingSink : RecordingSink {
+        int pipeEnds[2] = {-1, -1};
+        int sawEnd = -1;  // on the first row: whether the reader saw the end
+        void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+        {
+            RecordingSink::AddFileRow(rowText, firstFieldLength);
+            if (sawEnd >= 0)
+                return;
+            close(pipeEnds[1]);
+            pollfd reader{pipeEnds[0], POLLIN, 0};
+            sawEnd = poll(&reader, 1, 0) == 1 && (reader.revents & POLLHUP) != 0;
+        }
+    } sink;
+    ASSERT_EQ(pipe2(sink.pipeEnds, O_CLOEXEC), 0);
+    ParallelReport report;
+    RunParallelSearch(NeedleIn(dir), sink, {}, ParallelSettings{.threads = 4, .report = &report});
+    close(sink.pipeEnds[0]);
+    ASSERT_GE(report.workers, 2);
+    EXPECT_EQ(sink.sawEnd, 1) << "a thread of the run kept the pipe's writing end open";
 }
 
 // A child of the test keeps 4 descriptors open (0 to 3); a limit of this many leaves
