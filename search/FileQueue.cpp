@@ -74,17 +74,30 @@ void CFileQueue::MarkDone(std::size_t from, std::size_t to)
         At(index).state = Slot::State::Done;
 }
 
-// Bytes held of the file due, being handed on or not yet.
+// What keeping `chunk` costs: its memory, the string that holds it in its file's list
+// and the allocator's heads of both.
+std::size_t CFileQueue::CostOf(const std::string& chunk)
+{
+    return chunk.capacity() + sizeof(std::string) + 32;
+}
+
+// What the chunks of the file due cost, being handed on or not yet.
 std::size_t CFileQueue::HeldForDue() const
 {
     return m_nPrinting + (m_slots.empty() ? 0 : m_slots.front().bytes);
 }
 
-// Bytes held that count against the chunks of file `index`: for the file due its own,
-// for any other those of every file not due.
-std::size_t CFileQueue::HeldAgainst(std::size_t index) const
+// Under the lock: whether a chunk of file `index` costing `cost` fits (see the class
+// comment): the file due has a share of the limit for itself, later files what the
+// chunks held of all files leave of the rest.
+bool CFileQueue::HasRoom(std::size_t index, std::size_t cost) const
 {
-    return index == m_nFirst ? HeldForDue() : m_nHeld - HeldForDue();
+    const std::size_t dueShare = m_nLimit / 8;
+    if (index == m_nFirst) {
+        const std::size_t held = HeldForDue();
+        return held == 0 || held + cost <= dueShare;
+    }
+    return m_nHeld == 0 || m_nHeld + cost <= m_nLimit - dueShare;
 }
 
 void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last)
@@ -93,23 +106,21 @@ void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& r
     MarkDone(doneFrom, index);
     PassFinished();
     if (!rows.empty()) {
-        const std::size_t size = rows.size();
+        const std::size_t cost = CostOf(rows);
         ++m_nHeldWaiters;
-        m_cvHeld.wait(lock, [&] {
-            const std::size_t held = HeldAgainst(index);
-            return Stopped() || held == 0 || held + size <= m_nLimit;
-        });
+        m_cvHeld.wait(lock, [&] { return Stopped() || HasRoom(index, cost); });
         --m_nHeldWaiters;
         if (Stopped()) {
             rows.clear();
             return;
         }
         Slot& slot = At(index);
+        const bool buffer = rows.capacity() >= SPARE_MIN;
         slot.chunks.push_back(std::move(rows));
-        rows = std::string();
-        slot.bytes += size;
-        m_nHeld += size;
-        m_nPeak = std::max(m_nPeak, m_nHeld - HeldForDue());
+        rows = buffer ? TakeSpare() : std::string();
+        slot.bytes += cost;
+        m_nHeld += cost;
+        m_nPeak = std::max(m_nPeak, m_nHeld);
     }
     if (last)
         At(index).state = Slot::State::Done;
@@ -168,13 +179,14 @@ CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry)
         if (!m_slots.empty()) {
             Slot& front = m_slots.front();
             if (front.HoldsRows()) {
+                const std::size_t cost = CostOf(front.chunks[front.handedOn]);
                 rows = std::move(front.chunks[front.handedOn++]);
                 if (!front.HoldsRows()) {
                     front.chunks.clear();
                     front.handedOn = 0;
                 }
-                front.bytes -= rows.size();
-                m_nPrinting = rows.size();
+                front.bytes -= cost;
+                m_nPrinting = cost;
                 return Due::Rows;
             }
             if (front.state == Slot::State::Retry) {
@@ -191,14 +203,28 @@ CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry)
     }
 }
 
-void CFileQueue::Printed()
+void CFileQueue::Printed(std::string& chunk)
 {
     const std::lock_guard lock(m_mutex);
     m_nHeld -= m_nPrinting;
     m_nPrinting = 0;
+    if (m_spare.size() < SPARE_CHUNKS && chunk.capacity() >= SPARE_MIN) {
+        chunk.clear();
+        m_spare.push_back(std::move(chunk));
+    }
     PassFinished();
     if (m_nHeldWaiters > 0)
         m_cvHeld.notify_all();
+}
+
+// Under the lock: a buffer a chunk was handed on in, for a worker's next chunk, or none.
+std::string CFileQueue::TakeSpare()
+{
+    if (m_spare.empty())
+        return {};
+    std::string spare = std::move(m_spare.back());
+    m_spare.pop_back();
+    return spare;
 }
 
 void CFileQueue::Stop()

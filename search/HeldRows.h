@@ -47,7 +47,7 @@ private:
     CFileQueue& m_queue;
     std::size_t m_nDoneFrom = 0;  // the first file of the run not yet told complete
     std::size_t m_nIndex = 0;     // the file being searched
-    std::string m_chunk;
+    std::string m_chunk;  // rows not yet handed to the queue; its room is kept
 };
 
 }  // namespace pelkin

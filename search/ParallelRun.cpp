@@ -195,7 +195,7 @@ void CParallelRun::HandRows(RowSink& sink)
             return;
         case CFileQueue::Due::Rows: {
             const bool more = CHeldRows::HandOn(chunk, sink, goOn);
-            m_queue.Printed();
+            m_queue.Printed(chunk);
             if (!more)
                 return;
             break;

@@ -10,7 +10,7 @@ namespace pelkin {
 // What a parallel run reports about itself (for tests and benchmarks).
 struct ParallelReport {
     int workers = 0;                 // worker threads used; 0: the run was RunSearch's
-    std::size_t peakHeldBytes = 0;   // the most bytes of rows of files not yet due held back at once
+    std::size_t peakHeldBytes = 0;   // the most that the rows held back cost at once (see heldRowLimit)
 };
 
 // How a parallel run divides its work.
@@ -21,9 +21,10 @@ struct ParallelSettings {
     // RESERVED_DESCRIPTORS stay for the rest, all within RLIMIT_NOFILE as it is at
     // the start. Below 2 workers the run is RunSearch's.
     int threads = 2;
-    // Rows of files not yet due are held back up to this many bytes; a worker whose
-    // rows would go beyond waits. The file due keeps at most as many of its own that
-    // the caller's thread has not yet handed on.
+    // Rows made and not yet handed to the sink, of the file due and of later files
+    // together, cost at most this many bytes of memory (a single chunk of rows larger
+    // than that excepted); a worker whose rows would go beyond waits. Of it, the file
+    // due may keep an eighth that the caller's thread has not yet handed on.
     std::size_t heldRowLimit = 64 << 20;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
