@@ -88,16 +88,31 @@ std::size_t CFileQueue::HeldForDue() const
 }
 
 // Under the lock: whether a chunk of file `index` costing `cost` fits (see the class
-// comment): the file due has a share of the limit for itself, later files what the
-// chunks held of all files leave of the rest.
-bool CFileQueue::HasRoom(std::size_t index, std::size_t cost) const
+// comment), were the chunks held of all files to cost `held`: the file due has a
+// share of the limit for itself, later files what the chunks held leave of the rest.
+bool CFileQueue::Fits(std::size_t index, std::size_t cost, std::size_t held) const
 {
     const std::size_t dueShare = m_nLimit / 8;
     if (index == m_nFirst) {
-        const std::size_t held = HeldForDue();
-        return held == 0 || held + cost <= dueShare;
+        const std::size_t own = HeldForDue();
+        return own == 0 || own + cost <= dueShare;
     }
-    return m_nHeld == 0 || m_nHeld + cost <= m_nLimit - dueShare;
+    return held == 0 || held + cost <= m_nLimit - dueShare;
+}
+
+// Under the lock: wakes the workers waiting for room whose chunks now fit, in walk
+// order and only as many as fit together (or every one once stopped), so that room
+// for one chunk wakes one worker, not all.
+void CFileQueue::WakeWaiters()
+{
+    std::size_t held = m_nHeld;
+    for (Waiter* waiter : m_waiters) {
+        if (Stopped() || Fits(waiter->index, waiter->cost, held)) {
+            waiter->wake.notify_one();
+            if (waiter->index != m_nFirst)
+                held += waiter->cost;
+        }
+    }
 }
 
 void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last)
@@ -107,9 +122,14 @@ void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& r
     PassFinished();
     if (!rows.empty()) {
         const std::size_t cost = CostOf(rows);
-        ++m_nHeldWaiters;
-        m_cvHeld.wait(lock, [&] { return Stopped() || HasRoom(index, cost); });
-        --m_nHeldWaiters;
+        if (!Stopped() && !Fits(index, cost, m_nHeld)) {
+            Waiter waiter{index, cost, {}};
+            const auto place = std::upper_bound(m_waiters.begin(), m_waiters.end(), index,
+                                                [](std::size_t at, const Waiter* other) { return at < other->index; });
+            m_waiters.insert(place, &waiter);
+            waiter.wake.wait(lock, [&] { return Stopped() || Fits(index, cost, m_nHeld); });
+            std::erase(m_waiters, &waiter);
+        }
         if (Stopped()) {
             rows.clear();
             return;
@@ -147,8 +167,7 @@ void CFileQueue::PassFinished()
     }
     if (m_nFirst != before) {
         m_nDue.store(m_nFirst, std::memory_order_relaxed);
-        if (m_nHeldWaiters > 0)
-            m_cvHeld.notify_all();
+        WakeWaiters();
     }
 }
 
@@ -213,8 +232,7 @@ void CFileQueue::Printed(std::string& chunk)
         m_spare.push_back(std::move(chunk));
     }
     PassFinished();
-    if (m_nHeldWaiters > 0)
-        m_cvHeld.notify_all();
+    WakeWaiters();
 }
 
 // Under the lock: a buffer a chunk was handed on in, for a worker's next chunk, or none.
@@ -232,7 +250,7 @@ void CFileQueue::Stop()
     const std::lock_guard lock(m_mutex);
     m_bStopped = true;
     m_cvIdle.notify_all();
-    m_cvHeld.notify_all();
+    WakeWaiters();
     m_cvHandler.notify_all();
 }
 

@@ -104,12 +104,20 @@ private:
         bool HoldsRows() const { return handedOn < chunks.size(); }
     };
 
+    // A worker waiting for room for a chunk of file `index` costing `cost`.
+    struct Waiter {
+        std::size_t index;
+        std::size_t cost;
+        std::condition_variable wake;
+    };
+
     Slot& At(std::size_t index) { return m_slots[index - m_nFirst]; }
     static std::size_t CostOf(const std::string& chunk);
     std::string TakeSpare();
     void MarkDone(std::size_t from, std::size_t to);
     std::size_t HeldForDue() const;
-    bool HasRoom(std::size_t index, std::size_t cost) const;
+    bool Fits(std::size_t index, std::size_t cost, std::size_t held) const;
+    void WakeWaiters();
     void PassFinished();
     bool HandlerHasWork() const;
     void WakeHandler();
@@ -125,16 +133,15 @@ private:
     const std::size_t m_nLimit;
     mutable std::mutex m_mutex;
     std::condition_variable m_cvIdle;     // workers waiting for a file
-    std::condition_variable m_cvHeld;     // workers waiting for room for their rows
     std::condition_variable m_cvHandler;  // the handing thread
     std::deque<Slot> m_slots;             // from the file due on
     std::vector<std::string> m_spare;     // empty buffers of chunks handed on
+    std::vector<Waiter*> m_waiters;       // workers waiting for room for a chunk, in walk order
     std::size_t m_nFirst = 0;             // the file due
     std::size_t m_nNext = 0;              // the next file to hand to a worker
     std::size_t m_nHeld = 0;              // what the chunks held cost, the one being handed on included
     std::size_t m_nPrinting = 0;          // what the chunk being handed on costs
     std::size_t m_nPeak = 0;
-    int m_nHeldWaiters = 0;
     bool m_bHandlerWaits = false;
     bool m_bEnd = false;
     std::atomic<int> m_nIdle{0};
