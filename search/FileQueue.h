@@ -69,9 +69,10 @@ public:
     // `rows` is left empty, or, when it was a buffer of SPARE_MIN bytes or more, may
     // get an empty buffer that a chunk was handed on in.
     void Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last);
-    // File `index` could not be opened for lack of descriptors (those from `doneFrom`
-    // to before it are complete without rows): the handing thread searches it itself
-    // when it is due, and then calls Publish(index, index, empty, true).
+    // File `index` is left to the handing thread (a worker had no descriptor for it,
+    // or the sink writes to it; those from `doneFrom` to before it are complete
+    // without rows): the handing thread searches it itself when it is due, and then
+    // calls Publish(index, index, empty, true).
     void Retry(std::size_t doneFrom, std::size_t index);
     // Whether file `index` is the one due; a hint, read without the lock.
     bool IsDue(std::size_t index) const { return m_nDue.load(std::memory_order_relaxed) == index; }

@@ -33,7 +33,7 @@ public:
     void BeforeRead();
     // The file's rows are complete; `lastOfRun`: it is the last file of the run.
     void End(bool lastOfRun);
-    // The file could not be opened for lack of descriptors (see CFileQueue::Retry).
+    // The file is left to the thread that hands rows on (see CFileQueue::Retry).
     void Retry();
 
     // Hands every row of `chunk` to `sink` in order, as long as `goOn` says so after

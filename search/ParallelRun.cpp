@@ -62,7 +62,8 @@ CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& s
     : m_request(request),
       m_settings(settings),
       m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
-      m_queue(parallel.heldRowLimit)
+      m_queue(parallel.heldRowLimit),
+      m_sinkFiles(parallel.sinkFiles)
 {
     m_walk.SetOnQueued([this](std::size_t count) { m_queue.Signal(count); });
 }
@@ -145,6 +146,7 @@ void CParallelRun::Work()
     OwnDescriptorTable();
     CParentFolder anchor;
     CFileSearcher searcher(m_request, m_settings, &m_bStop);
+    searcher.SetSinkFiles(&m_sinkFiles);
     CHeldRows rows(m_queue);
     std::vector<CFileQueue::Task> tasks;
     const std::function<void()> beforeRead = [this, &rows] {
@@ -167,7 +169,7 @@ void CParallelRun::Work()
         for (const CFileQueue::Task& task : tasks) {
             rows.Begin(task.index);
             if (searcher.Search(*task.path, task.notRegular, rows, true, beforeRead) ==
-                CFileSearcher::Outcome::OutOfDescriptors)
+                CFileSearcher::Outcome::Left)
                 rows.Retry();
             else
                 rows.End(&task == &tasks.back());
@@ -175,8 +177,8 @@ void CParallelRun::Work()
     }
 }
 
-// The caller's thread: the rows due, in walk order, and the files a worker had no
-// descriptor for, searched here in their turn.
+// The caller's thread: the rows due, in walk order, and the files a worker left (it
+// had no descriptor for them, or the sink writes to them), searched here in their turn.
 void CParallelRun::HandRows(RowSink& sink)
 {
     const std::function<bool()> goOn = [this] {
