@@ -56,6 +56,32 @@ private:
     std::vector<std::pair<std::string, bool>> m_batch;
 };
 
+// The sink while the caller's thread searches a file itself: once `goOn` says after a
+// row that the run is to stop, further rows are dropped, as they are from chunks.
+class UntilStopped : public RowSink {
+public:
+    UntilStopped(RowSink& sink, const std::function<bool()>& goOn) : m_sink(sink), m_goOn(goOn) {}
+    void AddRow(std::string_view rowText) override
+    {
+        if (m_bOn) {
+            m_sink.AddRow(rowText);
+            m_bOn = m_goOn();
+        }
+    }
+    void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+    {
+        if (m_bOn) {
+            m_sink.AddFileRow(rowText, firstFieldLength);
+            m_bOn = m_goOn();
+        }
+    }
+
+private:
+    RowSink& m_sink;
+    const std::function<bool()>& m_goOn;
+    bool m_bOn = true;
+};
+
 }  // namespace
 
 CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel)
@@ -205,7 +231,8 @@ void CParallelRun::HandRows(RowSink& sink)
         case CFileQueue::Due::Retry: {
             if (!own)
                 own.emplace(m_request, m_settings, &m_bStop);
-            own->Search(*retry.path, retry.notRegular, sink, false, checkStop);
+            UntilStopped untilStopped(sink, goOn);
+            own->Search(*retry.path, retry.notRegular, untilStopped, false, checkStop);
             std::string none;
             m_queue.Publish(retry.index, retry.index, none, true);
             break;

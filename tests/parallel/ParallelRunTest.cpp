@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -240,12 +241,24 @@ INSTANTIATE_TEST_SUITE_P(Stalls, HeldRowsLimit,
                                            HoldCase{"Sink32MiB", Stall::Sink, 32 << 20, 600000}),
                          [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
-class ParallelStop : public ::testing::TestWithParam<int> {};
+struct StopCase {
+    const char* name;
+    int threads;
+    bool leftToCaller;  // every file one the sink writes to, so that the caller's thread searches it
+};
+
+void PrintTo(const StopCase& stopCase, std::ostream* out)
+{
+    *out << stopCase.name;
+}
+
+class ParallelStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(ParallelStop, EndsEveryThreadAtOnceAndHandsOnNoFurtherRow)
 {
+    const StopCase& stopCase = GetParam();
     TempDir dir;
-    FlatTree(dir, 300, 3);
+    const std::vector<std::string> files = FlatTree(dir, 300, 3);
     std::atomic<bool> stop{false};
     std::atomic<int> startedAfterStop{0};
     SearchSettings settings;
@@ -264,19 +277,28 @@ TEST_P(ParallelStop, EndsEveryThreadAtOnceAndHandsOnNoFurtherRow)
     } sink;
     sink.stop = &stop;
     ParallelReport report;
-    const int threads = GetParam();
-    if (threads == 1)
+    ParallelSettings parallel{.threads = stopCase.threads, .report = &report};
+    for (const std::string& file : files) {
+        struct stat st {};
+        if (stopCase.leftToCaller && stat(file.c_str(), &st) == 0)
+            parallel.sinkFiles.emplace_back(st.st_dev, st.st_ino);
+    }
+    if (stopCase.threads == 1)
         RunSearch(NeedleIn(dir), sink, settings);
     else
-        RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = threads, .report = &report});
+        RunParallelSearch(NeedleIn(dir), sink, settings, parallel);
 
     // On one thread the rows of the block being scanned still come; on many, none.
-    EXPECT_EQ(sink.rows.size(), threads == 1 ? 3u : 1u);
+    EXPECT_EQ(sink.rows.size(), stopCase.threads == 1 ? 3u : 1u);
     // A worker may be just about to read when the stop comes; none starts after that.
     EXPECT_LE(startedAfterStop.load(), report.workers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ParallelStop, ::testing::Values(1, 2, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, ParallelStop,
+                         ::testing::Values(StopCase{"OneThread", 1, false}, StopCase{"TwoThreads", 2, false},
+                                           StopCase{"EightThreads", 8, false},
+                                           StopCase{"EightThreadsFilesLeftToTheCaller", 8, true}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(ParallelRun, ExceptionsFromTheSinkOrAReadHookComeOutOfTheCall)
 {
