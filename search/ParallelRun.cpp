@@ -17,8 +17,11 @@ namespace pelkin {
 
 namespace {
 
-// The walk hands files on in batches of this many (at once while a worker waits).
+// The walk hands files on in batches of FILE_BATCH, and of WAITED_BATCH while a worker
+// waits: handed on one by one, each file would wake a worker, and with more workers
+// than CPUs they would then contend for the queue more than they search.
 constexpr std::size_t FILE_BATCH = 64;
+constexpr std::size_t WAITED_BATCH = 8;
 
 // Gives the calling thread, one of the run's own, a table of descriptors of its own:
 // threads that share one contend for its lock on every open and close, which costs
@@ -45,7 +48,7 @@ public:
     void OnFile(std::string path, bool notRegular) override
     {
         m_batch.emplace_back(std::move(path), notRegular);
-        if (m_batch.size() >= FILE_BATCH || m_queue.WorkerWaits())
+        if (m_batch.size() >= FILE_BATCH || (m_batch.size() >= WAITED_BATCH && m_queue.WorkerWaits()))
             Flush();
     }
     void OnWait() override { Flush(); }
