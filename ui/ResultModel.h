@@ -54,9 +54,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Role under which data() gives a cell's original bytes as a QByteArray.
-    static constexpr int BytesRole = Qt::UserRole + 1;
-
 private:
     RowStore m_store;
     std::vector<std::string> m_headings;

@@ -396,7 +396,6 @@ private slots:
         QCOMPARE(display, shown);
         for (QChar c : display)
             QVERIFY2(c >= QChar(0x20) && c != QChar(0x2028) && c != QChar(0x2029), "a control character is shown");
-        QCOMPARE(list->model()->index(0, 2).data(Qt::UserRole + 1).toByteArray(), field);
     }
 
     void autoSizeEmptyListFitsHeadings()
