@@ -57,11 +57,7 @@ void CResultList::SetUpView()
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
-    QHeaderView* rows = verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(RowHeight());
+    SetUpRowHeader();
 
     QHeaderView* columns = horizontalHeader();
     columns->setSectionsClickable(true);
@@ -71,6 +67,15 @@ void CResultList::SetUpView()
     columns->setStretchLastSection(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+void CResultList::SetUpRowHeader()
+{
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(RowHeight());
 }
 
 int CResultList::RowHeight() const
@@ -122,10 +127,7 @@ int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t fi
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
         return index;
-    if (index + 1 == GetItemCount())
-        m_meter.NoteAppendedRow(m_pModel->Store(), rowText);
-    else
-        m_meter.NoteInsertedRow(m_pModel->Store(), static_cast<std::size_t>(index));
+    m_meter.NoteRow(m_pModel->Store(), static_cast<std::size_t>(index));
     return index;
 }
 

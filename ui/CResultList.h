@@ -122,6 +122,7 @@ protected:
 
 private:
     void SetUpView();
+    void SetUpRowHeader();
     int StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength);
     static QFont MeasuringFont(QFont font);
     void KeepMeasuringFont();

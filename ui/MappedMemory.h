@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <memory_resource>
+
+namespace pelkin {
+
+// Memory mapped from the system for each allocation and unmapped when it is
+// given back, so that freeing returns it to the system at once, whatever else
+// the heap holds. Meant as the upstream of a buffer resource, whose requests are large.
+class MappedMemory : public std::pmr::memory_resource {
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+}  // namespace pelkin
