@@ -179,7 +179,14 @@ void CResultList::DeleteAllItems()
 {
     m_pModel->Clear();
     m_meter.ForgetRows();
+    // The row header keeps room for every row it ever had; a new one starts empty.
+    setVerticalHeader(new QHeaderView(Qt::Vertical, this));
+    SetUpRowHeader();
+    // The next rows show from the first row and the first column.
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
+
 
 int CResultList::GetItemCount() const
 {

@@ -57,6 +57,7 @@ public:
     // list's right edge. An index with no column does nothing.
     void AutoSizeColumns(int column = -1);
 
+    // Removes every row; the view goes back to the first row and the first column.
     void DeleteAllItems();
     int GetItemCount() const;
     // The exact bytes given to AddRow or AddFileRow for that cell; empty for a cell that does not exist.

@@ -822,6 +822,32 @@ private slots:
                          "/p/e.cpp\t5\tf\u00fcnf\uFFFD\n"));
     }
 
+    void deletingAllItemsReturnsToTheTopLeft()
+    {
+        // A new search after scrolling down and sideways shows its first row and first column.
+        auto list = MakeList();
+        list->resize(300, 200);
+        const std::string line(300, 'x');
+        for (int r = 0; r < 200; ++r)
+            list->AddRow(Row({"/src/file.cpp", std::to_string(r + 1), line}).c_str());
+        list->AutoSizeColumns(-1);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        QVERIFY(list->verticalScrollBar()->value() > 0 && list->horizontalScrollBar()->value() > 0);
+
+        list->DeleteAllItems();
+        for (int r = 0; r < 200; ++r)
+            list->AddRow(Row({"/src/other.cpp", std::to_string(r + 1), line}).c_str());
+        list->AutoSizeColumns(-1);
+        QApplication::processEvents();
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+        QCOMPARE(list->rowAt(1), 0);
+        QCOMPARE(list->columnViewportPosition(0), 0);
+    }
+
     void typingJumpsToRow()
     {
         auto list = MakeList();
