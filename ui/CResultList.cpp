@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -187,7 +189,6 @@ void CResultList::DeleteAllItems()
     horizontalScrollBar()->setValue(0);
 }
 
-
 int CResultList::GetItemCount() const
 {
     return m_pModel->StoredRowCount();
@@ -350,7 +351,64 @@ void CResultList::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        // Sideways the list scrolls; the focus stays on its row.
+        horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                          : QAbstractSlider::SliderSingleStepAdd);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+QModelIndex CResultList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and the last row, with or without Ctrl.
+    const int rows = m_pModel->rowCount();
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (cursorAction == MoveHome && rows > 0)
+        return m_pModel->index(0, column);
+    if (cursorAction == MoveEnd && rows > 0)
+        return m_pModel->index(rows - 1, column);
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags CResultList::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // Ctrl+Home and Ctrl+End select the row they go to, as Home and End do.
+    const auto* key = event != nullptr && event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event) : nullptr;
+    if (key != nullptr && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+        (key->modifiers() & Qt::ControlModifier)) {
+        const QKeyEvent withoutControl(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier);
+        return QTableView::selectionCommand(index, &withoutControl);
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+void CResultList::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (hasFocus())
+        DrawFocusRow();
+}
+
+void CResultList::DrawFocusRow()
+{
+    const QModelIndex current = currentIndex();
+    const int count = GetColumnCount();
+    if (!current.isValid() || count == 0)
+        return;
+    const int left = columnViewportPosition(0);
+    const int right = columnViewportPosition(count - 1) + columnWidth(count - 1);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    // Shown whenever the list has the focus, not only once the keyboard moved it.
+    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    option.rect = QRect(left, rowViewportPosition(current.row()), right - left, rowHeight(current.row()));
+    const bool selected = selectionModel()->isSelected(current);
+    option.backgroundColor = palette().color(selected ? QPalette::Highlight : QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void CResultList::mouseDoubleClickEvent(QMouseEvent* event)
