@@ -54,14 +54,8 @@ void CellWidthMeter::Reset(int columnCount)
 {
     m_nColumns = std::max(columnCount, 0);
     m_widest.assign(static_cast<std::size_t>(m_nColumns), Widest{});
-    m_bEveryRowSeen = false;
+    m_nRowsSeen = 0;
     m_nFirstFieldsSeen = 0;
-}
-
-void CellWidthMeter::ForgetRows()
-{
-    Reset(m_nColumns);
-    m_bEveryRowSeen = true;
 }
 
 int CellWidthMeter::TextWidth(std::string_view bytes) const
@@ -125,19 +119,20 @@ std::int64_t CellWidthMeter::Sum(std::string_view plain) const
 
 void CellWidthMeter::NoteRow(const RowStore& store, std::size_t row)
 {
-    if (!m_bEveryRowSeen || m_nColumns == 0)
-        return;  // every row is looked at when the widths are asked for
+    if (m_nRowsSeen + 1 != store.Size())
+        return;  // rows not looked at yet: every row is, when the widths are asked for
     LookAtNewFirstFields(store);
     LookAtRow(store, row);
+    ++m_nRowsSeen;
 }
 
 void CellWidthMeter::LookAtEveryRow(const RowStore& store)
 {
-    m_nFirstFieldsSeen = 0;
+    Reset(m_nColumns);
     LookAtNewFirstFields(store);
     for (std::size_t row = 0; row < store.Size(); ++row)
         LookAtRow(store, row);
-    m_bEveryRowSeen = true;
+    m_nRowsSeen = store.Size();
 }
 
 void CellWidthMeter::LookAtNewFirstFields(const RowStore& store)
@@ -196,12 +191,11 @@ bool CellWidthMeter::SumsAgreeWithFont()
 
 int CellWidthMeter::WidestCell(const RowStore& store, int column)
 {
-    if (!m_bEveryRowSeen)
+    if (m_nRowsSeen != store.Size())
         LookAtEveryRow(store);
     if (m_bAdditive && !SumsAgreeWithFont()) {
         // The sums were wrong for this font after all: measure every cell by the font.
         m_bAdditive = false;
-        Reset(m_nColumns);
         LookAtEveryRow(store);
     }
     if (column < 0 || column >= m_nColumns || store.Size() == 0)

@@ -34,10 +34,11 @@ public:
     // Starts over for `columnCount` columns: the next WidestCell() looks at every row.
     void Reset(int columnCount);
 
-    // Every row of the store was removed: nothing is left to look at.
-    void ForgetRows();
+    // Every row of the store was removed.
+    void ForgetRows() { Reset(m_nColumns); }
 
-    // Takes note of the row just stored at `row` (appended or inserted).
+    // Takes note of the row just stored at `row` (appended or inserted), which
+    // then needs no look when the widths are asked for.
     void NoteRow(const RowStore& store, std::size_t row);
 
     // Width in pixels of the widest cell of `column` over all rows of the store,
@@ -76,7 +77,7 @@ private:
 
     int m_nColumns = 0;
     std::vector<Widest> m_widest;  // per column
-    bool m_bEveryRowSeen = true;   // false: the rows stored must all be looked at again
+    std::size_t m_nRowsSeen = 0;   // rows looked at; all of the store's unless a row went unnoted
     std::size_t m_nFirstFieldsSeen = 0;
 };
 
