@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test:
 # the Release build, then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the engine's tests with its plain-byte loops
+# UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then each fuzz target for a few seconds (clang,
 # libFuzzer) with its committed regression inputs.
 set -euo pipefail
@@ -28,7 +28,7 @@ build_and_test() {
 
 build_and_test build/release -DCMAKE_BUILD_TYPE=Release
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
-build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF
+build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
