@@ -148,6 +148,10 @@ void CellWidthMeter::LookAtRow(const RowStore& store, std::size_t row)
 {
     std::string_view rest = store.Rest(row);
     for (std::size_t c = 1; c < m_widest.size() && !rest.empty(); ++c) {
+        if (c + 1 == m_widest.size()) {
+            LookAtLastCell(rest, m_widest[c]);
+            break;
+        }
         const std::size_t separator = rest.find(FIELD_SEPARATOR);
         LookAtCell(rest.substr(0, separator), m_widest[c]);
         if (separator == std::string_view::npos)
@@ -156,25 +160,37 @@ void CellWidthMeter::LookAtRow(const RowStore& store, std::size_t row)
     }
 }
 
+void CellWidthMeter::LookAtLastCell(std::string_view rest, Widest& widest)
+{
+    // A plain rest holds no separator: all of it is the cell, found without a search.
+    const std::string_view shown = CellText::WithoutLineFeed(rest);
+    if (m_bAdditive && IsPlain(shown))
+        SumIfWider(shown, widest);
+    else
+        LookAtCell(rest.substr(0, rest.find(FIELD_SEPARATOR)), widest);
+}
+
 void CellWidthMeter::LookAtCell(std::string_view cell, Widest& widest)
 {
     const std::string_view shown = CellText::WithoutLineFeed(cell);
-    if (shown.empty())
+    if (m_bAdditive && IsPlain(shown))
+        SumIfWider(shown, widest);
+    else if (!shown.empty())
+        widest.measured = std::max(widest.measured, TextWidth(cell));
+}
+
+void CellWidthMeter::SumIfWider(std::string_view plain, Widest& widest)
+{
+    // Not even every byte as wide as the widest can beat the widest so far.
+    const std::int64_t toBeat = std::max<std::int64_t>(widest.sum, std::int64_t{widest.measured} * 64);
+    if (static_cast<std::int64_t>(plain.size() * m_nMaxAdvance64) <= toBeat)
         return;
-    if (m_bAdditive && IsPlain(shown)) {
-        // Not even every byte as wide as the widest can beat the widest so far.
-        const std::int64_t toBeat = std::max<std::int64_t>(widest.sum, std::int64_t{widest.measured} * 64);
-        if (static_cast<std::int64_t>(shown.size() * m_nMaxAdvance64) <= toBeat)
-            return;
-        const std::int64_t sum = Sum(shown);
-        if (sum > widest.sum) {
-            widest.sum = sum;
-            widest.sumText.assign(shown);
-            widest.sumChecked = false;
-        }
-        return;
+    const std::int64_t sum = Sum(plain);
+    if (sum > widest.sum) {
+        widest.sum = sum;
+        widest.sumText.assign(plain);
+        widest.sumChecked = false;
     }
-    widest.measured = std::max(widest.measured, TextWidth(cell));
 }
 
 bool CellWidthMeter::SumsAgreeWithFont()

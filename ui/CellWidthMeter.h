@@ -65,7 +65,9 @@ private:
     void LookAtEveryRow(const RowStore& store);
     void LookAtNewFirstFields(const RowStore& store);
     void LookAtRow(const RowStore& store, std::size_t row);
+    void LookAtLastCell(std::string_view rest, Widest& widest);
     void LookAtCell(std::string_view cell, Widest& widest);
+    void SumIfWider(std::string_view plain, Widest& widest);
     std::int64_t Sum(std::string_view plain) const;
     bool SumsAgreeWithFont();
 

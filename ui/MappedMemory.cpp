@@ -15,6 +15,10 @@ void* MappedMemory::do_allocate(std::size_t bytes, std::size_t alignment)
     void* p = mmap(nullptr, bytes == 0 ? 1 : bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    // Large pieces in huge pages where the system offers them: a few page faults
+    // instead of one every 4 KiB while the rows arrive.
+    if (bytes >= HUGE_PAGE_SIZE)
+        madvise(p, bytes, MADV_HUGEPAGE);
     return p;
 }
 

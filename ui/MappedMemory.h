@@ -9,6 +9,9 @@ namespace pelkin {
 // given back, so that freeing returns it to the system at once, whatever else
 // the heap holds. Meant as the upstream of a buffer resource, whose requests are large.
 class MappedMemory : public std::pmr::memory_resource {
+public:
+    static constexpr std::size_t HUGE_PAGE_SIZE = std::size_t{2} << 20;
+
 private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
     void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;

@@ -77,7 +77,8 @@ private:
 
     MappedMemory m_mapped;
     // Hands out the mapped memory in ever larger pieces and gives all of it back at once.
-    std::pmr::monotonic_buffer_resource m_arena{&m_mapped};
+    std::pmr::monotonic_buffer_resource m_arena{FIRST_PIECE_SIZE, &m_mapped};
+    static constexpr std::size_t FIRST_PIECE_SIZE = std::size_t{1} << 20;
     std::optional<Data> m_data;  // always there; remade by Clear()
 };
 
