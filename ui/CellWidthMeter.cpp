@@ -1,3 +1,4 @@
+// Speed: plain check, length bound, then a table sum eight bytes a load; the font measures only what the table cannot.
 #include "ui/CellWidthMeter.h"
 
 #include <algorithm>

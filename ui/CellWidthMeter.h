@@ -1,3 +1,4 @@
+// Speed: widths are summed from a table while each row is in the cache, so sizing a million rows reads none of them.
 #pragma once
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// Speed and memory: the rows' memory goes back to the system when the list is emptied, whatever the heap holds.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Speed: appending only stores the row; the view hears of the new rows once per turn of the event loop.
 #include "ui/ResultModel.h"
 
 #include <algorithm>

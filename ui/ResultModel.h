@@ -1,3 +1,4 @@
+// Speed: rows are announced to the view in batches, so a million appends do not lay the view out a million times.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -1,3 +1,4 @@
+// Speed: one copy into mapped memory and one comparison of the path a row; nothing is read again later.
 #include "ui/RowStore.h"
 
 #include <cstring>

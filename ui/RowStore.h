@@ -1,3 +1,4 @@
+// Speed: a path kept once per file and 16 bytes a row keep a million rows below their own text (README, "The result list").
 #pragma once
 
 #include <cstddef>
