@@ -49,7 +49,7 @@ export QT_QPA_PLATFORM=offscreen
 for ((run = 1; run <= runs; ++run)); do
     for size in "${sizes[@]}"; do
         corpus=$corpora/window-$size
-        /usr/bin/time -f '%e %M' -o "$out/find-$size-$run" "$find_bin" "${threads[@]}" "$find_text" "$corpus" >/dev/null
+        /usr/bin/time -f '%e %M %U %S' -o "$out/find-$size-$run" "$find_bin" "${threads[@]}" "$find_text" "$corpus" >/dev/null
         "$window_bin" "$find_text" "$corpus" >"$out/window-$size-$run" 2>/dev/null
     done
     echo "run $run of $runs done"

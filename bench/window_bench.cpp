@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,6 +37,15 @@ long StatusKib(const std::string& field)
             return std::stol(line.substr(field.size() + 1));
     }
     return -1;
+}
+
+// User and system time of the process so far, in seconds.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double Mib(long kib)
@@ -99,12 +109,15 @@ int main(int argc, char** argv)
     request.pattern = "*.*";
     CountingSink counted;
     QElapsedTimer engineTimer;
+    const double engineCpuStart = CpuSeconds();
     engineTimer.start();
     pelkin::RunSearch(request, counted);
     const double engineOnly = engineTimer.nsecsElapsed() / 1e9;
+    const double engineCpu = CpuSeconds() - engineCpuStart;
     const long startKib = StatusKib("VmRSS");
 
     QElapsedTimer timer;
+    const double cpuStart = CpuSeconds();
     timer.start();
     dlg.OnFind();
     const double found = timer.nsecsElapsed() / 1e9;
@@ -113,6 +126,7 @@ int main(int argc, char** argv)
     list->scrollToBottom();
     list->viewport()->repaint();
     const double lastShown = timer.nsecsElapsed() / 1e9;
+    const double cpu = CpuSeconds() - cpuStart;
     const long peakKib = StatusKib("VmHWM");
     const int rows = list->GetItemCount();
     const QRect lastRow = list->visualRect(list->model()->index(rows - 1, 0));
@@ -135,9 +149,11 @@ int main(int argc, char** argv)
     std::printf("rows counted by the search alone: %lld%s\n", counted.rows, counted.rows == rows ? "" : " (DIFFERENT)");
     std::printf("row text: %.1f MiB\n", textMib);
     std::printf("search alone, rows counted: %.3f s\n", engineOnly);
+    std::printf("search alone, processor time: %.3f s\n", engineCpu);
     std::printf("OnFind: %.3f s\n", found);
     std::printf("to the rows painted: %.3f s\n", painted);
     std::printf("to the last row shown: %.3f s%s\n", lastShown, lastRowShown ? "" : " (LAST ROW NOT SHOWN)");
+    std::printf("to the last row shown, processor time: %.3f s\n", cpu);
     std::printf("resident before: %.1f MiB\n", Mib(startKib));
     std::printf("peak resident: %.1f MiB\n", Mib(peakKib));
     std::printf("peak target: %.1f MiB\n", textMib + perRowMib + 64.0);
