@@ -22,17 +22,25 @@ int CeilPixels(std::int64_t sixtyFourths)
     return static_cast<int>((sixtyFourths + 63) >> 6);
 }
 
-// Printable ASCII and tabs only: the bytes that the table knows. Written so that
-// the compiler looks at many bytes a step.
-bool IsPlain(std::string_view shown)
+// What a cell's bytes are: only the bytes that the table knows (printable ASCII
+// and tabs), and among them a tab. Written so that the compiler looks at many
+// bytes a step.
+struct ByteKinds {
+    bool plain;
+    bool tab;
+};
+
+ByteKinds KindsOf(std::string_view shown)
 {
     unsigned char unknown = 0;
+    unsigned char tab = 0;
     for (char byte : shown) {
         const auto b = static_cast<unsigned char>(byte);
-        unknown |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x20) > 0x5E) &
-                   static_cast<unsigned char>(b != '\t');
+        const auto isTab = static_cast<unsigned char>(b == '\t');
+        unknown |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x20) > 0x5E) & static_cast<unsigned char>(!isTab);
+        tab |= isTab;
     }
-    return unknown == 0;
+    return {unknown == 0, tab != 0};
 }
 
 }  // namespace
@@ -73,8 +81,9 @@ void CellWidthMeter::BuildTable()
     for (int c = 0x20; c < 0x7F; ++c)
         m_advance64[static_cast<std::size_t>(c)] =
             static_cast<std::uint32_t>(std::max<std::int64_t>(ToSixtyFourths(m_metrics.horizontalAdvance(QChar(c))), 0));
+    m_nMaxPrintableAdvance64 = *std::max_element(m_advance64.begin(), m_advance64.end());
     m_advance64['\t'] = CellText::TAB_WIDTH * m_advance64[' '];
-    m_nMaxAdvance64 = *std::max_element(m_advance64.begin(), m_advance64.end());
+    m_nMaxAdvance64 = std::max<std::uint64_t>(m_nMaxPrintableAdvance64, m_advance64['\t']);
     m_bAdditive = TableAgreesWithFont();
 }
 
@@ -165,8 +174,9 @@ void CellWidthMeter::LookAtLastCell(std::string_view rest, Widest& widest)
 {
     // A plain rest holds no separator: all of it is the cell, found without a search.
     const std::string_view shown = CellText::WithoutLineFeed(rest);
-    if (m_bAdditive && IsPlain(shown))
-        SumIfWider(shown, widest);
+    const ByteKinds kinds = KindsOf(shown);
+    if (m_bAdditive && kinds.plain)
+        SumIfWider(shown, kinds.tab, widest);
     else
         LookAtCell(rest.substr(0, rest.find(FIELD_SEPARATOR)), widest);
 }
@@ -174,17 +184,19 @@ void CellWidthMeter::LookAtLastCell(std::string_view rest, Widest& widest)
 void CellWidthMeter::LookAtCell(std::string_view cell, Widest& widest)
 {
     const std::string_view shown = CellText::WithoutLineFeed(cell);
-    if (m_bAdditive && IsPlain(shown))
-        SumIfWider(shown, widest);
+    const ByteKinds kinds = KindsOf(shown);
+    if (m_bAdditive && kinds.plain)
+        SumIfWider(shown, kinds.tab, widest);
     else if (!shown.empty())
         widest.measured = std::max(widest.measured, TextWidth(cell));
 }
 
-void CellWidthMeter::SumIfWider(std::string_view plain, Widest& widest)
+void CellWidthMeter::SumIfWider(std::string_view plain, bool tab, Widest& widest)
 {
     // Not even every byte as wide as the widest can beat the widest so far.
     const std::int64_t toBeat = std::max<std::int64_t>(widest.sum, std::int64_t{widest.measured} * 64);
-    if (static_cast<std::int64_t>(plain.size() * m_nMaxAdvance64) <= toBeat)
+    const std::uint64_t widestByte = tab ? m_nMaxAdvance64 : m_nMaxPrintableAdvance64;
+    if (static_cast<std::int64_t>(plain.size() * widestByte) <= toBeat)
         return;
     const std::int64_t sum = Sum(plain);
     if (sum > widest.sum) {

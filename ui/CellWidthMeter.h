@@ -68,14 +68,15 @@ private:
     void LookAtRow(const RowStore& store, std::size_t row);
     void LookAtLastCell(std::string_view rest, Widest& widest);
     void LookAtCell(std::string_view cell, Widest& widest);
-    void SumIfWider(std::string_view plain, Widest& widest);
+    void SumIfWider(std::string_view plain, bool tab, Widest& widest);
     std::int64_t Sum(std::string_view plain) const;
     bool SumsAgreeWithFont();
 
     QFont m_font;
     QFontMetricsF m_metrics;
     std::array<std::uint32_t, 256> m_advance64{};  // of printable ASCII and the tab, 1/64 px
-    std::uint64_t m_nMaxAdvance64 = 0;  // widest byte the table knows
+    std::uint64_t m_nMaxAdvance64 = 0;           // widest byte the table knows
+    std::uint64_t m_nMaxPrintableAdvance64 = 0;  // the same but the tab
     bool m_bAdditive = false;
 
     int m_nColumns = 0;
