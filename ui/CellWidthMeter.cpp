@@ -22,28 +22,21 @@ int CeilPixels(std::int64_t sixtyFourths)
     return static_cast<int>((sixtyFourths + 63) >> 6);
 }
 
-// What a cell's bytes are: only the bytes that the table knows (printable ASCII
-// and tabs), and among them a tab. Written so that the compiler looks at many
-// bytes a step.
-struct ByteKinds {
-    bool plain;
-    bool tab;
-};
+}  // namespace
 
-ByteKinds KindsOf(std::string_view shown)
+CellWidthMeter::ByteKinds CellWidthMeter::KindsOf(std::string_view shown)
 {
-    unsigned char unknown = 0;
-    unsigned char tab = 0;
+    // Written so that the compiler looks at many bytes a step.
+    unsigned char unknown = 0, tab = 0, notDigit = 0;
     for (char byte : shown) {
         const auto b = static_cast<unsigned char>(byte);
         const auto isTab = static_cast<unsigned char>(b == '\t');
         unknown |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x20) > 0x5E) & static_cast<unsigned char>(!isTab);
         tab |= isTab;
+        notDigit |= static_cast<unsigned char>(static_cast<unsigned char>(b - '0') > 9);
     }
-    return {unknown == 0, tab != 0};
+    return {unknown == 0, tab != 0, notDigit == 0};
 }
-
-}  // namespace
 
 CellWidthMeter::CellWidthMeter(const QFont& font)
     : m_font(font), m_metrics(font)
@@ -82,6 +75,7 @@ void CellWidthMeter::BuildTable()
         m_advance64[static_cast<std::size_t>(c)] =
             static_cast<std::uint32_t>(std::max<std::int64_t>(ToSixtyFourths(m_metrics.horizontalAdvance(QChar(c))), 0));
     m_nMaxPrintableAdvance64 = *std::max_element(m_advance64.begin(), m_advance64.end());
+    m_nMaxDigitAdvance64 = *std::max_element(m_advance64.begin() + '0', m_advance64.begin() + '9' + 1);
     m_advance64['\t'] = CellText::TAB_WIDTH * m_advance64[' '];
     m_nMaxAdvance64 = std::max<std::uint64_t>(m_nMaxPrintableAdvance64, m_advance64['\t']);
     m_bAdditive = TableAgreesWithFont();
@@ -176,7 +170,7 @@ void CellWidthMeter::LookAtLastCell(std::string_view rest, Widest& widest)
     const std::string_view shown = CellText::WithoutLineFeed(rest);
     const ByteKinds kinds = KindsOf(shown);
     if (m_bAdditive && kinds.plain)
-        SumIfWider(shown, kinds.tab, widest);
+        SumIfWider(shown, kinds, widest);
     else
         LookAtCell(rest.substr(0, rest.find(FIELD_SEPARATOR)), widest);
 }
@@ -186,17 +180,23 @@ void CellWidthMeter::LookAtCell(std::string_view cell, Widest& widest)
     const std::string_view shown = CellText::WithoutLineFeed(cell);
     const ByteKinds kinds = KindsOf(shown);
     if (m_bAdditive && kinds.plain)
-        SumIfWider(shown, kinds.tab, widest);
+        SumIfWider(shown, kinds, widest);
     else if (!shown.empty())
         widest.measured = std::max(widest.measured, TextWidth(cell));
 }
 
-void CellWidthMeter::SumIfWider(std::string_view plain, bool tab, Widest& widest)
+std::uint64_t CellWidthMeter::WidestByte(const ByteKinds& kinds) const
 {
-    // Not even every byte as wide as the widest can beat the widest so far.
+    if (kinds.digits)
+        return m_nMaxDigitAdvance64;
+    return kinds.tab ? m_nMaxAdvance64 : m_nMaxPrintableAdvance64;
+}
+
+void CellWidthMeter::SumIfWider(std::string_view plain, const ByteKinds& kinds, Widest& widest)
+{
+    // A cell that cannot beat the widest so far, with every byte as wide as it can be, is not summed.
     const std::int64_t toBeat = std::max<std::int64_t>(widest.sum, std::int64_t{widest.measured} * 64);
-    const std::uint64_t widestByte = tab ? m_nMaxAdvance64 : m_nMaxPrintableAdvance64;
-    if (static_cast<std::int64_t>(plain.size() * widestByte) <= toBeat)
+    if (static_cast<std::int64_t>(plain.size() * WidestByte(kinds)) <= toBeat)
         return;
     const std::int64_t sum = Sum(plain);
     if (sum > widest.sum) {

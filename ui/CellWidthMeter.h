@@ -68,7 +68,17 @@ private:
     void LookAtRow(const RowStore& store, std::size_t row);
     void LookAtLastCell(std::string_view rest, Widest& widest);
     void LookAtCell(std::string_view cell, Widest& widest);
-    void SumIfWider(std::string_view plain, bool tab, Widest& widest);
+    // What a cell's bytes are: only bytes the table knows (printable ASCII and
+    // tabs)? A tab among them? Digits only (a line number)?
+    struct ByteKinds {
+        bool plain;
+        bool tab;
+        bool digits;
+    };
+    static ByteKinds KindsOf(std::string_view shown);
+    // The widest byte a plain cell of these kinds can hold, 1/64 px.
+    std::uint64_t WidestByte(const ByteKinds& kinds) const;
+    void SumIfWider(std::string_view plain, const ByteKinds& kinds, Widest& widest);
     std::int64_t Sum(std::string_view plain) const;
     bool SumsAgreeWithFont();
 
@@ -77,6 +87,7 @@ private:
     std::array<std::uint32_t, 256> m_advance64{};  // of printable ASCII and the tab, 1/64 px
     std::uint64_t m_nMaxAdvance64 = 0;           // widest byte the table knows
     std::uint64_t m_nMaxPrintableAdvance64 = 0;  // the same but the tab
+    std::uint64_t m_nMaxDigitAdvance64 = 0;      // widest digit
     bool m_bAdditive = false;
 
     int m_nColumns = 0;
