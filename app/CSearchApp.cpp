@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "app/DesktopMetadata.h"
 #include "ui/CSearchDlg.h"
 #include "ui/DesktopOpener.h"
 
@@ -9,6 +10,9 @@ namespace pelkin {
 
 CSearchApp::CSearchApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Ties the windows to the desktop entry: the X window class and the Wayland app id.
+    setApplicationName(QString::fromLatin1(kWindowClass));
+    setDesktopFileName(QStringLiteral(PELKIN_APP_ID));
 }
 
 CSearchApp::~CSearchApp() = default;

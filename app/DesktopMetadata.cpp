@@ -10,10 +10,21 @@ namespace {
 
 constexpr const char* kSummary = "Find a piece of text in the files of a folder tree";
 constexpr const char* kReleaseDate = "2026-12-22";
+// Where the desktop's menus and software centres list Pelkin.
+constexpr const char* kCategories[] = {"Utility", "TextTools"};
 
 std::string Str(std::string_view text)
 {
     return std::string(text);
+}
+
+// Each category between `before` and `after`.
+std::string Categories(std::string_view before, std::string_view after)
+{
+    std::string list;
+    for (const char* category : kCategories)
+        list.append(before).append(category).append(after);
+    return list;
 }
 
 }  // namespace
@@ -29,9 +40,10 @@ std::string DesktopEntry(std::string_view appId)
            "Exec=pelkin\n"
            "Icon=" + Str(appId) + "\n"
            "Terminal=false\n"
-           "Categories=Utility;TextTools;\n"
+           "Categories=" + Categories("", ";") + "\n"
            "Keywords=search;find;text;files;folder;\n"
            "StartupNotify=true\n"
+           "StartupWMClass=" + Str(kWindowClass) + "\n"
            "X-Pelkin-Version=" + Str(kVersion) + "\n";
 }
 
@@ -53,6 +65,8 @@ std::string AppStreamMetadata(std::string_view appId)
            "program for it. The command pelkin-find runs the same search without a window.</p>\n"
            "  </description>\n"
            "  <launchable type=\"desktop-id\">" + Str(appId) + ".desktop</launchable>\n"
+           "  <icon type=\"stock\">" + Str(appId) + "</icon>\n"
+           "  <categories>\n" + Categories("    <category>", "</category>\n") + "  </categories>\n"
            "  <developer_name>" + Str(kMakerName) + "</developer_name>\n"
            "  <url type=\"homepage\">" + Str(kMakerWebAddress) + "</url>\n"
            "  <provides>\n"

@@ -53,14 +53,26 @@ bool XDisplayAnswers(const std::string& display)
     return CanConnect(std::string(1, '\0') + socketPath) || CanConnect(socketPath);
 }
 
+// Whether the Wayland display answers: a socket path, or a name in the runtime folder.
+bool WaylandDisplayAnswers(const std::string& display)
+{
+    if (display.front() == '/')
+        return CanConnect(display);
+    const char* runtimeDir = Value("XDG_RUNTIME_DIR");
+    return runtimeDir && CanConnect(std::string(runtimeDir) + "/" + display);
+}
+
 }  // namespace
 
-bool HasDesktopSession()
+DesktopSession FindDesktopSession()
 {
-    if (Value("QT_QPA_PLATFORM") || Value("WAYLAND_DISPLAY"))
-        return true;
+    if (Value("QT_QPA_PLATFORM"))
+        return DesktopSession::Default;
+    const char* wayland = Value("WAYLAND_DISPLAY");
+    if (wayland && WaylandDisplayAnswers(wayland))
+        return DesktopSession::Default;
     const char* display = Value("DISPLAY");
-    return display && XDisplayAnswers(display);
+    return display && XDisplayAnswers(display) ? DesktopSession::X11 : DesktopSession::None;
 }
 
 }  // namespace pelkin

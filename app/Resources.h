@@ -53,6 +53,9 @@ inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
 inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 
+// Extended style bit: the window is an application window with a taskbar button of its own.
+inline constexpr std::uint32_t WS_EX_APPWINDOW = 0x00040000;
+
 // Message number of the initialisation data's "add a string to a combo box".
 inline constexpr unsigned CB_ADDSTRING_INIT = 0x0403;
 

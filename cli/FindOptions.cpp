@@ -45,8 +45,9 @@ std::string FindUsage()
            "\n"
            "Each match is printed as PATH:LINE:TEXT; a file that cannot be opened as\n"
            "\"Could not open file PATH\".\n"
-           "Exit status: 0 when a row was printed, 1 when none, 2 on bad usage or when\n"
-           "nothing was searched (empty find text, folder or pattern).\n";
+           "Exit status: 0 when a row was printed, 1 when none, 2 on bad usage, when FOLDER\n"
+           "does not exist, is not a folder or cannot be read, when nothing was searched\n"
+           "(empty find text, folder or pattern) or when the output could not be written.\n";
 }
 
 namespace {

@@ -1,4 +1,5 @@
 // pelkin-find: runs one search from the command line and prints its rows.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,18 @@ void PrintWriteError(int error)
     std::exit(kExitTrouble);
 }
 
+// errno when `folder` cannot be opened for listing (missing, not a folder, no access), 0 when it
+// can. Without this a mistyped FOLDER would look like a search that found nothing. Opened
+// non-blocking so that a FIFO named as FOLDER is refused without waiting for a writer.
+int FolderError(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
+}
+
 // Prints a fixed text to standard output; false, with a message, when that fails.
 bool PrintText(const std::string& text)
 {
@@ -62,6 +75,11 @@ int main(int argc, char** argv)
         return kExitTrouble;
     case pelkin::FindOptions::Action::Search:
         break;
+    }
+
+    if (const int error = options.request.folder.empty() ? 0 : FolderError(options.request.folder)) {
+        PrintError(options.request.folder + ": " + std::strerror(error));
+        return kExitTrouble;
     }
 
     pelkin::OutputBuffer out(STDOUT_FILENO);

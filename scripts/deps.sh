@@ -12,8 +12,14 @@ packages=(
     clang libclang-rt-14-dev
     # desktop program
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # the desktop's opener (double-click, F1, links) and Pelkin on Wayland
+    xdg-utils qt6-wayland
     # install checks and the screenshot
     desktop-file-utils appstream xvfb xauth x11-apps x11-utils xdotool imagemagick
+    # the Debian package and its checks, the manual pages, the shell completions
+    dpkg-dev file lintian man-db groff-base bash-completion zsh fish
+    # desktop checks: a window manager, Wayland, the accessibility bus, other styles
+    openbox weston dbus at-spi2-core python3-pyatspi adwaita-qt6
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(hyperfine ripgrep grep time linux-source-6.1 xz-utils python3)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test:
-# the Release build, then the same tests built with AddressSanitizer and
+# the Release build, then the Debian package made from it and checked (lintian, its
+# files, a search from it unpacked; installed and removed with apt-get where
+# PELKIN_TEST_INSTALL=1, as in CI), then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then each fuzz target for a few seconds (clang,
 # libFuzzer) with its committed regression inputs.
@@ -18,15 +20,23 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stac
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
+run_tests() {
+    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 900
+}
+
 build_and_test() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON "$@"
     cmake --build "$dir" --parallel "$jobs"
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900
+    run_tests "$dir"
 }
 
-build_and_test build/release -DCMAKE_BUILD_TYPE=Release
+# The Release build is the one the Debian package is made from: scripts/package.sh
+# builds it with Debian's flags and makes the package, which is checked after the tests.
+./scripts/package.sh build/release -DPELKIN_WERROR=ON
+run_tests build/release
+./packaging/check_package.sh build/package/pelkin_*.deb
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
 

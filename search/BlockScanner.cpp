@@ -9,26 +9,9 @@ namespace pelkin {
 
 namespace {
 
-// The byte that ends the text of a file.
-constexpr char END_OF_TEXT = '\x1A';
-
 const char* FindByte(const char* begin, const char* end, char byte)
 {
     return static_cast<const char*>(std::memchr(begin, byte, static_cast<std::size_t>(end - begin)));
-}
-
-// Just after the last line feed in [begin, end), or nullptr.
-const char* AfterLastLineFeed(const char* begin, const char* end)
-{
-    const void* lf = memrchr(begin, '\n', static_cast<std::size_t>(end - begin));
-    return lf != nullptr ? static_cast<const char*>(lf) + 1 : nullptr;
-}
-
-// Just after the next line feed at or after `from`, or `end`.
-const char* LineEndFrom(const char* from, const char* end)
-{
-    const char* lf = FindByte(from, end, '\n');
-    return lf != nullptr ? lf + 1 : end;
 }
 
 }  // namespace
@@ -69,7 +52,7 @@ bool CBlockScanner::Commit(std::size_t count, bool last)
     const char* const end = buffer + m_nLength;
     // Complete lines are scanned now; the carried bytes never hold a line feed.
     const char* rest = buffer;
-    if (const char* afterLf = AfterLastLineFeed(fresh, end)) {
+    if (const char* afterLf = LineStartBefore(fresh, end); afterLf != fresh) {
         if (!ScanRegion(buffer, afterLf, false)) {
             return Stop();
         }
@@ -161,10 +144,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
             closeLine();
         }
         if (lineStart == nullptr) {
-            const char* start = AfterLastLineFeed(counted, hit);
-            if (start == nullptr) {
-                start = counted;
-            }
+            const char* start = LineStartBefore(counted, hit);
             m_nPieces += CountPieces(counted, start, m_width);
             counted = start;
             lineStart = start;

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#include "search/TextMode.h"
+
 namespace pelkin {
 
 namespace {
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
-constexpr char kEndOfText = '\x1A';
 
 // Position of the first `byte` in buffer[from, end), or end.
 std::size_t Find(const char* buffer, std::size_t from, std::size_t end, char byte)
@@ -20,6 +21,8 @@ std::size_t Find(const char* buffer, std::size_t from, std::size_t end, char byt
 }
 
 }  // namespace
+
+static_assert(PIECE_SIZE + 1 == LINE_BUFFER_SIZE, "a full piece fills the line buffer");
 
 CLineReader::CLineReader() = default;
 
@@ -68,7 +71,7 @@ std::size_t CLineReader::NextSpecial(std::size_t stop)
     if (m_nNextCr == kUnknown || m_nNextCr < m_nBegin)
         m_nNextCr = Find(buffer, m_nBegin, m_nEnd, kCr);
     if (m_nNextSub == kUnknown || m_nNextSub < m_nBegin)
-        m_nNextSub = Find(buffer, m_nBegin, m_nEnd, kEndOfText);
+        m_nNextSub = Find(buffer, m_nBegin, m_nEnd, END_OF_TEXT);
     return std::min({stop, m_nNextCr, m_nNextSub});
 }
 
@@ -94,7 +97,7 @@ int CLineReader::ReadLine(char* buffer, int size)
             break;
         if (m_nBegin == stop)
             continue;  // piece full, or the buffer needs refilling
-        if (raw[m_nBegin] == kEndOfText) {
+        if (raw[m_nBegin] == END_OF_TEXT) {
             m_nBegin = m_nEnd = 0;
             m_bAtEnd = true;
             break;

@@ -8,10 +8,16 @@
 
 namespace pelkin {
 
-// Size of the buffer the search run hands to ReadLine: a piece holds at most 2047 bytes.
+// Size of the line buffer a piece is read into: at most 2047 bytes and a NUL.
 inline constexpr int LINE_BUFFER_SIZE = 2048;
 
-// Hands out a file's text piece by piece, numbering the pieces from 1.
+// Hands out a file's text piece by piece, numbering the pieces from 1: the plain,
+// one-piece-a-call form of reading a file in text mode.
+//
+// The search run does not read through it: it reads files in large blocks (TextFile
+// and CBlockScanner), which give the same pieces and numbers without copying each
+// one out. CLineReader stays for a caller that wants one piece at a time, and the
+// engine benchmark measures the block path against it.
 //
 // The text is translated as it is read: a CR directly followed by LF is dropped, any
 // other CR stays, the byte 0x1A ends the file, every other byte (NUL included) is kept.
@@ -41,9 +47,6 @@ public:
 
     // Exact number of pieces delivered since Open.
     std::int64_t PieceNumber() const { return m_nPieceCount; }
-
-    // Test hook: run before each read of the file with the bytes read so far.
-    void SetReadHook(TextFile::ReadHook hook) { m_file.SetReadHook(std::move(hook)); }
 
 private:
     bool Refill();

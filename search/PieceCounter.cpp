@@ -1,9 +1,5 @@
 #include "search/PieceCounter.h"
 
-#include <cstring>
-
-#include "search/Vectorization.h"
-
 #if PELKIN_X86_VECTORS
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -18,25 +14,6 @@ namespace {
 // line is one piece; a block without one is measured exactly.
 constexpr std::ptrdiff_t BLOCK = 1024;
 static_assert(2 * BLOCK - 1 <= static_cast<std::ptrdiff_t>(PIECE_SIZE));
-
-std::size_t Length(const char* begin, const char* end)
-{
-    return static_cast<std::size_t>(end - begin);
-}
-
-// Just after the last line feed in [begin, end), or `begin` when there is none.
-const char* LineStartBefore(const char* begin, const char* end)
-{
-    const void* lf = memrchr(begin, '\n', Length(begin, end));
-    return lf != nullptr ? static_cast<const char*>(lf) + 1 : begin;
-}
-
-// Just after the first line feed in [from, end), or `end`.
-const char* LineEndFrom(const char* from, const char* end)
-{
-    const void* lf = std::memchr(from, '\n', Length(from, end));
-    return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
-}
 
 std::int64_t CountLineFeedsScalar(const char* at, const char* end)
 {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "search/ByteFrequencyTable.h"
+
 #if PELKIN_X86_VECTORS
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -11,26 +13,6 @@
 namespace pelkin {
 
 namespace {
-
-// Log-scaled byte frequencies measured on a large C source tree.
-constexpr unsigned char BYTE_FREQUENCY[256] = {
-    100,  0,   0,   0,   0,   0,   0,   0,   0, 231, 231,  11,  25,  60,   0,   0,
-      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
-    255, 166, 203, 199, 151, 168, 186, 157, 211, 211, 210, 173, 216, 208, 199, 199,
-    224, 207, 205, 197, 193, 188, 191, 184, 191, 181, 190, 211, 184, 205, 201, 140,
-    161, 216, 200, 216, 211, 218, 205, 201, 196, 215, 140, 190, 210, 211, 211, 211,
-    212, 174, 215, 215, 217, 202, 191, 184, 191, 183, 170, 177, 171, 177, 135, 240,
-    143, 227, 208, 224, 225, 238, 219, 209, 210, 230, 160, 200, 220, 216, 228, 224,
-    218, 185, 229, 228, 233, 219, 207, 197, 211, 196, 176, 192, 171, 192, 145,   0,
-    127, 107, 118, 107, 120, 114, 110, 114, 116, 112, 105, 109, 121, 109, 105, 116,
-    110, 101,  94, 104, 113, 107, 109, 105, 106, 108, 121, 107, 118,  99, 104, 105,
-    106, 110, 101,  97, 107, 108, 104, 103, 120,  99, 105,  94,  95, 109, 118, 116,
-    112, 100,  89,  98,  97,  92, 111,  96, 125, 107, 117, 120, 123, 117, 108, 113,
-      0,   0,  81,  72,  22,  42,   0,   0,   0,   0,   0,   0,   0,   0,  33,   0,
-     53,  50,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
-      0,   0,  87, 111, 135, 144, 137, 134, 130, 124,   0,   0,   0,   0,   0, 117,
-      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
-};
 
 bool IsAsciiLetter(unsigned char c)
 {
@@ -71,11 +53,6 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
 }
 
 CTextFinder::~CTextFinder() = default;
-
-unsigned char CTextFinder::ByteFrequency(unsigned char byte)
-{
-    return BYTE_FREQUENCY[byte];
-}
 
 void CTextFinder::ChooseAnchors()
 {

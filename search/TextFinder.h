@@ -27,11 +27,6 @@ public:
     // first stop byte in [begin, end) when that comes first, or end.
     const char* Find(const char* begin, const char* end) const;
 
-    std::size_t Size() const { return m_strNeedle.size(); }
-
-    // Typical frequency of a byte in source text, 0 (never) to 255 (most common).
-    static unsigned char ByteFrequency(unsigned char byte);
-
 private:
     using FindFunction = const char* (*)(const CTextFinder&, const char*, const char*);
 

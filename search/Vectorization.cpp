@@ -5,6 +5,7 @@ namespace pelkin {
 VectorWidth WidestVectorWidth()
 {
 #if PELKIN_X86_VECTORS
+    __builtin_cpu_init();  // also right when asked before the program's constructors ran
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
         return VectorWidth::Avx2;
     if (__builtin_cpu_supports("sse2"))

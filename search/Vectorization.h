@@ -2,9 +2,10 @@
 
 #include <vector>
 
-// Whether vector loops for x86 are compiled at all. Elsewhere, or when built with
+// Whether vector loops for x86-64 are compiled at all (32-bit x86 is left out: SSE2
+// is not part of its base instruction set). Elsewhere, or when built with
 // PELKIN_NO_VECTORS, only the plain loops exist, with the same results.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(PELKIN_NO_VECTORS)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(PELKIN_NO_VECTORS)
 #define PELKIN_X86_VECTORS 1
 #else
 #define PELKIN_X86_VECTORS 0

@@ -1,15 +1,18 @@
 #include "ui/CLinkLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QWindow>
 
 #include "app/ResourceIds.h"
 #include "app/ResourceImages.h"
 
+#include "ui/LinkLabelAccessible.h"
 #include "ui/PathText.h"
 
 namespace pelkin {
@@ -32,13 +35,10 @@ CLinkLabel::CLinkLabel(QWidget* parent)
 {
     setTextFormat(Qt::PlainText);
     setAutoFillBackground(false);
+    QAccessible::installFactory(&LinkLabelAccessible::Create);
 }
 
-CLinkLabel::~CLinkLabel()
-{
-    if (m_bHover)
-        LeaveOver();
-}
+CLinkLabel::~CLinkLabel() = default;
 
 void CLinkLabel::Attach()
 {
@@ -50,8 +50,7 @@ void CLinkLabel::Attach()
 
 void CLinkLabel::PreSubclassWindow()
 {
-    // Mouse moves arrive without a pressed button, which makes hovering visible.
-    setMouseTracking(true);
+    // The label needs nothing to receive the mouse: it follows its window's pointer.
     m_strTarget = text().toUtf8().toStdString();
 }
 
@@ -79,52 +78,76 @@ QUrl CLinkLabel::TargetUrl(const std::string& target)
     return QUrl::fromUserInput(text);
 }
 
-void CLinkLabel::mouseMoveEvent(QMouseEvent* event)
-{
-    OnMouseMove(event->position().toPoint());
-}
-
-void CLinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp();
-    else
-        QLabel::mouseReleaseEvent(event);
-}
-
 void CLinkLabel::enterEvent(QEnterEvent* event)
 {
     OnSetCursor();
     QLabel::enterEvent(event);
 }
 
+void CLinkLabel::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    QWindow* window = this->window()->windowHandle();
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+void CLinkLabel::hideEvent(QHideEvent* event)
+{
+    if (m_bHover)
+        LeaveOver();
+    QLabel::hideEvent(event);
+}
+
+bool CLinkLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_watchedWindow || !isVisible())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        OnWindowMouseEvent(*static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::Leave:
+        // The pointer left the window: no move outside the label will come.
+        if (m_bHover)
+            LeaveOver();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void CLinkLabel::OnWindowMouseEvent(const QMouseEvent& event)
+{
+    const QPoint point = mapFrom(window(), event.position().toPoint());
+    if (event.type() == QEvent::MouseMove)
+        OnMouseMove(point);
+    else if (event.button() == Qt::LeftButton && rect().contains(point))
+        OnLButtonUp();
+}
+
 void CLinkLabel::OnMouseMove(const QPoint& point)
 {
-    if (!m_bHover) {
+    const bool inside = rect().contains(point);
+    if (!m_bHover && inside) {
         m_bHover = true;
         RedrawNow();
-        // Holding the mouse lets the label see the move that takes the pointer off it.
-        grabMouse();
-        return;
+    } else if (m_bHover && !inside) {
+        LeaveOver();
     }
-    if (rect().contains(point))
-        return;
-    LeaveOver();
-    RedrawNow();
 }
 
 void CLinkLabel::LeaveOver()
 {
     m_bHover = false;
-    releaseMouse();
-}
-
-void CLinkLabel::hideEvent(QHideEvent* event)
-{
-    // A hidden label must not keep the mouse from the other windows.
-    if (m_bHover)
-        LeaveOver();
-    QLabel::hideEvent(event);
+    RedrawNow();
 }
 
 void CLinkLabel::OnLButtonUp()

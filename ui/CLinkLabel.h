@@ -3,16 +3,22 @@
 #include <QColor>
 #include <QCursor>
 #include <QLabel>
+#include <QPointer>
 #include <QUrl>
 
 #include <optional>
 #include <string>
 
+class QWindow;
+
 namespace pelkin {
 
 // A text label that is a link: blue while the pointer is away, the highlight
 // colour while it is over the label, the hand cursor over it, and a left-button
-// release hands the label's target to the desktop's opener.
+// release with the pointer over it hands the label's target to the desktop's opener.
+// It follows the pointer over its whole window, whichever widget the window gives
+// the mouse to (a press elsewhere keeps the mouse there), so it holds no mouse grab.
+// To a screen reader it is a link with a press action.
 class CLinkLabel : public QLabel {
     Q_OBJECT
 
@@ -30,6 +36,9 @@ public:
     QColor CtlColor() const;
     // Sets the hand cursor; false when there is none.
     bool OnSetCursor();
+    // Hands the target to the desktop's opener: the left button released over the
+    // label, or a screen reader's press.
+    void OnLButtonUp();
 
     // What the opener gets for a target: the text as it stands, an e-mail address
     // without a scheme as a mail link, and any other text without a scheme as the
@@ -43,15 +52,15 @@ public:
     bool HasHandCursor() const { return m_hCursor.has_value(); }
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void OnMouseMove(const QPoint& point);
-    void OnLButtonUp();
+    void OnWindowMouseEvent(const QMouseEvent& event);
     void PreSubclassWindow();
     void RedrawNow();
     void LeaveOver();
@@ -62,6 +71,7 @@ private:
     std::optional<QCursor> m_hCursor;
     std::string m_strTarget;
     bool m_bAttached = false;
+    QPointer<QWindow> m_watchedWindow;  // the native window whose mouse events the label follows
 };
 
 }  // namespace pelkin

@@ -1,8 +1,10 @@
 #include "ui/CSearchDlg.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,10 +20,14 @@
 #include "ui/DesktopOpener.h"
 #include "ui/PathText.h"
 #include "ui/SystemMenu.h"
+#include "ui/WindowMenuKeys.h"
 
 namespace pelkin {
 
 namespace {
+
+// The name of "..." for a screen reader: what the button is for.
+constexpr const char* kBrowseName = "Choose Folder";
 
 // Text colours of the result columns; every cell is drawn on black.
 const QColor kFileNameColour(128, 128, 255);
@@ -36,12 +42,17 @@ bool IsEnterKey(const QEvent* event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Alt+Space, the Menu key and Shift+F10 open the window menu from every control;
+// none of them reaches the control (a button would take Alt+Space for Space).
 bool IsSystemMenuKey(const QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    return key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier;
+    return IsAltSpace(*event) || IsKeyboardMenuRequest(*event);
+}
+
+// What a screen reader says of the result list after a search.
+QString RowCountText(int rows)
+{
+    return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
 }
 
 }  // namespace
@@ -93,6 +104,8 @@ bool CSearchDlg::OnInitDialog()
     m_listResults.AutoSizeColumns(-1);
 
     m_comboFileTypes.setCurrentIndex(0);
+    if (QWidget* browse = GetDlgItem(IDC_BROWSE))
+        browse->setAccessibleName(QString::fromLatin1(kBrowseName));
     ConnectHandlers();
     return true;
 }
@@ -114,14 +127,17 @@ void CSearchDlg::ConnectHandlers()
         connect(browse, &QPushButton::clicked, this, &CSearchDlg::OnBrowse);
     connect(&m_listResults, &CResultList::rowDoubleClicked, this, &CSearchDlg::OnDblclkResults);
     // The list's Delete notification is left unanswered: the default button stays.
-    // Every control is watched for Alt+Space, which a focused button or check box
-    // would otherwise take as Space when the shortcut does not reach the window.
+    // Every control is watched for the window menu's keys, which a focused control would
+    // otherwise take for its own (a button Alt+Space as Space, an edit box the Menu key)
+    // when the shortcut does not reach the window.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
     connect(m_pSystemMenu, &SystemMenu::commandChosen, this, [this](unsigned id) { OnSysCommand(id); });
-    auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(systemMenuKey, &QShortcut::activated, this, &CSearchDlg::PopupSystemMenu);
+    auto* systemMenuKeys = new QShortcut(this);
+    systemMenuKeys->setKeys({QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_Menu),
+                             QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    connect(systemMenuKeys, &QShortcut::activated, this, &CSearchDlg::PopupSystemMenu);
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, &CSearchDlg::helpRequested);
 }
@@ -142,6 +158,19 @@ void CSearchDlg::OnFind()
     request.wholeWord = m_bWholeWord;
     if (RunSearch(request, m_listResults))
         m_listResults.AutoSizeColumns(-1);
+    AnnounceRowCount();
+}
+
+void CSearchDlg::AnnounceRowCount()
+{
+    const QString count = RowCountText(m_listResults.GetItemCount());
+    if (m_listResults.accessibleDescription() != count) {
+        m_listResults.setAccessibleDescription(count);  // which tells the change
+        return;
+    }
+    // The same count as before is told again: every search has its answer.
+    QAccessibleEvent changed(&m_listResults, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void CSearchDlg::OnDblclkResults(int row)
@@ -217,13 +246,17 @@ void CSearchDlg::PaintMinimized()
 
 void CSearchDlg::PopupSystemMenu()
 {
+    // The Menu key comes as a key and as a context-menu request: the menu opens once.
+    if (QMenu* open = m_pSystemMenu->PopupMenu(); open && open->isVisible())
+        return;
     m_pSystemMenu->Popup(mapToGlobal(QPoint(0, 0)));
 }
 
 bool CSearchDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsSystemMenuKey(event)) {
-        PopupSystemMenu();
+        if (event->type() != QEvent::KeyRelease)
+            PopupSystemMenu();
         return true;
     }
     // The list would take Enter for itself; in this dialog it presses the default button.
@@ -246,6 +279,11 @@ void CSearchDlg::PressDefaultButton()
 
 void CSearchDlg::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        PopupSystemMenu();
+        event->accept();
+        return;
+    }
     // Only the empty background and the static labels, which take no clicks, open the menu.
     QWidget* child = childAt(event->pos());
     if (event->reason() == QContextMenuEvent::Mouse && (!child || qobject_cast<QLabel*>(child))) {

@@ -65,6 +65,8 @@ private:
     void PressDefaultButton();
     void PaintMinimized();
     void PopupSystemMenu();
+    // Tells a screen reader how many rows the list holds now.
+    void AnnounceRowCount();
 
     QComboBox m_comboFileTypes;
     CResultList m_listResults;

@@ -1,11 +1,14 @@
 #include "ui/FolderBrowserDialog.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "ui/AltSpaceGuard.h"
 #include "ui/FolderTreeModel.h"
 #include "ui/PathText.h"
 
@@ -19,7 +22,7 @@ constexpr int kTreeHeight = 360;
 }  // namespace
 
 FolderBrowserDialog::FolderBrowserDialog(const BrowseInfo& info)
-    : QDialog(info.owner), m_callback(info.callback), m_data(info.data)
+    : QDialog(info.owner), m_callback(info.callback), m_data(info.data), m_bRootGiven(!info.root.empty())
 {
     setWindowTitle(QString::fromLatin1(kDefaultCaption));
     m_model = new FolderTreeModel(info.root.empty() ? std::string("/") : info.root, this);
@@ -40,10 +43,16 @@ void FolderBrowserDialog::BuildWidgets(const BrowseInfo& info)
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("folders"));
     m_tree->setModel(m_model);
-    // A root of the caller's own is the tree's root; else "/" is its one top item.
-    if (!info.root.empty())
-        m_tree->setRootIndex(m_model->index(0, 0));
+    // The tree's one top item is the root: the caller's own, which can be chosen and
+    // is selected at the start, or "/" under the whole file system, which has no path.
+    if (m_bRootGiven) {
+        m_tree->expand(m_model->index(0, 0));
+        m_tree->setCurrentIndex(m_model->index(0, 0));
+    }
     m_tree->setHeaderHidden(true);
+    // Names are shown whole, however long or deep: the tree scrolls sideways.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setMinimumSize(kTreeWidth, kTreeHeight);
     layout->addWidget(m_tree, 1);
@@ -61,6 +70,7 @@ void FolderBrowserDialog::BuildWidgets(const BrowseInfo& info)
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
+    AltSpaceGuard::Protect(*this);
 }
 
 int FolderBrowserDialog::exec()
@@ -79,8 +89,32 @@ bool FolderBrowserDialog::SetSelection(const std::string& path)
     for (QModelIndex parent = item.parent(); parent.isValid(); parent = parent.parent())
         m_tree->expand(parent);
     m_tree->setCurrentIndex(item);
-    m_tree->scrollTo(item);
+    ShowWholeName(item);
     return true;
+}
+
+void FolderBrowserDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The selection made before the window had its size is brought into view again.
+    if (m_tree->currentIndex().isValid())
+        ShowWholeName(m_tree->currentIndex());
+}
+
+void FolderBrowserDialog::ShowWholeName(const QModelIndex& item)
+{
+    // The column fits its names now rather than on the view's next turn, so that
+    // the sideways range below is the final one.
+    m_tree->header()->resizeSections(QHeaderView::ResizeToContents);
+    m_tree->scrollTo(item);
+    // Sideways as well: the whole row when it fits, else from its start.
+    const QRect row = m_tree->visualRect(item);
+    const int width = m_tree->viewport()->width();
+    QScrollBar* bar = m_tree->horizontalScrollBar();
+    if (row.left() < 0 || row.width() > width)
+        bar->setValue(bar->value() + row.left());
+    else if (row.left() + row.width() > width)
+        bar->setValue(bar->value() + row.left() + row.width() - width);
 }
 
 void FolderBrowserDialog::SetStatusText(const std::string& text)
@@ -125,12 +159,14 @@ void FolderBrowserDialog::Notify(BrowserMessage message, const QModelIndex& item
 
 void FolderBrowserDialog::OnCurrentChanged(const QModelIndex& current)
 {
+    if (current.isValid())
+        ShowWholeName(current);
     Notify(BrowserMessage::SelChanged, current.isValid() ? current : RootItem());
 }
 
 QModelIndex FolderBrowserDialog::RootItem() const
 {
-    return m_tree->rootIndex();
+    return m_bRootGiven ? m_model->index(0, 0) : QModelIndex();
 }
 
 }  // namespace pelkin

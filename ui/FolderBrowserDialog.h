@@ -62,7 +62,8 @@ public:
 
     // The file-system path of the item as bytes; false when it has none.
     bool PathOf(const QModelIndex& item, std::string& path) const;
-    // The item that OK confirms: the selection, or the tree's root without one.
+    // The item that OK confirms: the selection, or without one the caller's root
+    // (the tree's top item), or the whole file system (invalid: no path).
     QModelIndex ChosenItem() const;
     int ImageOf(const QModelIndex& item) const;
 
@@ -76,14 +77,20 @@ public:
     QLabel* Instruction() const { return m_instruction; }
     QDialogButtonBox* Buttons() const { return m_buttons; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildWidgets(const BrowseInfo& info);
     void Notify(BrowserMessage message, const QModelIndex& item);
     void OnCurrentChanged(const QModelIndex& current);
+    // Scrolls the tree, down and sideways, until the item's name is in view.
+    void ShowWholeName(const QModelIndex& item);
     QModelIndex RootItem() const;
 
     BrowseCallbackProc m_callback;
     void* m_data;
+    const bool m_bRootGiven;  // a root of the caller's own rather than the whole file system
     FolderTreeModel* m_model = nullptr;
     QTreeView* m_tree = nullptr;
     QLabel* m_instruction = nullptr;

@@ -48,6 +48,20 @@ bool SystemMenu::IsEnabled(unsigned id) const
     }
 }
 
+void SystemMenu::SetTextAndShortcut(QAction& action, const QString& text)
+{
+    // "&Close\tAlt+F4": the name is what stands before the tab; the key after it is
+    // shown in the menu's shortcut column and told to a screen reader as the shortcut.
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    action.setText(text.left(tab));
+    if (tab < 0)
+        return;
+    action.setShortcut(QKeySequence(text.mid(tab + 1), QKeySequence::PortableText));
+    // The key belongs to the window: the menu only shows it.
+    action.setShortcutContext(Qt::WidgetShortcut);
+    action.setShortcutVisibleInContextMenu(true);
+}
+
 void SystemMenu::Popup(const QPoint& globalPos)
 {
     delete m_menu;
@@ -58,7 +72,8 @@ void SystemMenu::Popup(const QPoint& globalPos)
             m_menu->addSeparator();
             continue;
         }
-        QAction* action = m_menu->addAction(item.text);
+        QAction* action = m_menu->addAction(QString());
+        SetTextAndShortcut(*action, item.text);
         action->setEnabled(item.enabled);
         const unsigned id = item.id;
         // Queued, so the menu has closed before the window acts on the command.

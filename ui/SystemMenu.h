@@ -23,7 +23,7 @@ class SystemMenu : public QObject {
 public:
     struct Item {
         unsigned id = 0;  // 0 for a separator
-        QString text;     // with its '&' mnemonic
+        QString text;     // with its '&' mnemonic, and a tab before the key that does the same
         bool separator = false;
         bool enabled = true;
     };
@@ -47,6 +47,7 @@ signals:
 
 private:
     bool IsEnabled(unsigned id) const;
+    static void SetTextAndShortcut(QAction& action, const QString& text);
 
     QWidget* const m_window;
     QList<Item> m_items;

@@ -1,9 +1,11 @@
 #include "ui/TemplateDialog.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -13,9 +15,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTreeView>
 
+#include "ui/AltSpaceGuard.h"
 #include "ui/DataExchange.h"
+#include "ui/FrameCentring.h"
 
 namespace pelkin {
 
@@ -27,9 +32,12 @@ constexpr const char* kAverageWidthSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghi
 // Static-control style bit that centres the picture in the control.
 constexpr std::uint32_t kCenterImageStyle = 0x200;
 
+// An application window is a normal top-level window to the window manager (a
+// taskbar entry of its own, transient for nothing); every other template is a dialog.
 Qt::WindowFlags WindowFlagsFor(const DialogTemplate& t)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    const Qt::WindowType type = (t.exStyle & WS_EX_APPWINDOW) ? Qt::Window : Qt::Dialog;
+    Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (t.style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (t.style & WS_MINIMIZEBOX)
@@ -57,7 +65,40 @@ int TemplateDialog::DoModal()
 {
     if (!Create())
         return -1;
+    if (windowType() == Qt::Window)
+        return RunOwnLoop();
     return exec();
+}
+
+int TemplateDialog::RunOwnLoop()
+{
+    // An application window has no owner to block: it runs its own loop until it
+    // ends, without being typed as modal to the window manager.
+    setResult(0);
+    QEventLoop loop;
+    m_pOwnLoop = &loop;
+    show();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    m_pOwnLoop = nullptr;
+    return result();
+}
+
+void TemplateDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A window without an owner is centred on the screen, frame included, when it first shows.
+    if (!event->spontaneous() && !parentWidget() && !m_bShownBefore)
+        new FrameCentring(*this);
+    m_bShownBefore = true;
+}
+
+void TemplateDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Ended or hidden, not minimised: the loop that runs the window ends.
+    if (m_pOwnLoop && !isVisible())
+        m_pOwnLoop->quit();
 }
 
 bool TemplateDialog::Create()
@@ -118,12 +159,16 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
     setSizeGripEnabled(false);
 
     QWidget* previous = nullptr;
+    QLabel* label = nullptr;  // the control just before, when it is a label
     for (const ControlTemplate& control : t.controls) {
         QWidget* widget = CreateControl(control);
         if (!widget)
             widget = MakeStandardControl(control);
         widget->setParent(this);
-        widget->setGeometry(PlacedControlRect(control, *widget));
+        widget->setGeometry(PlacedControlRect(t, control, *widget));
+        if (label && TakesNameFromLabel(control.kind))
+            NameByLabel(*widget, *label);
+        label = control.kind == ControlKind::Static ? qobject_cast<QLabel*>(widget) : nullptr;
         // A default button registers with its dialog only once it is the dialog's child.
         if (auto* button = qobject_cast<QPushButton*>(widget); button && control.kind == ControlKind::DefPushButton)
             button->setDefault(true);
@@ -141,6 +186,7 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         }
     }
     AddInitData(t);
+    AltSpaceGuard::Protect(*this);
 
     const QRect client = MapDialogRect(0, 0, t.cx, t.cy);
     if (t.style & WS_THICKFRAME)
@@ -149,16 +195,57 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
         setFixedSize(client.size());
 }
 
-QRect TemplateDialog::PlacedControlRect(const ControlTemplate& control, const QWidget& widget) const
+QRect TemplateDialog::PlacedControlRect(const DialogTemplate& t, const ControlTemplate& control,
+                                        const QWidget& widget) const
 {
     QRect rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
-    // A drop-down list's template height includes the list; the closed box keeps its own height.
+    // A drop-down list's template height includes the list; the closed box keeps its
+    // own height, as far as the room above the next control below it allows.
     if (control.kind == ControlKind::ComboBox)
-        rect.setHeight(widget.sizeHint().height());
+        rect.setHeight(std::min(widget.sizeHint().height(), RoomBelow(t, control)));
     // A check box shows its whole text even where the desktop's font runs wider than the template's.
     if (control.kind == ControlKind::CheckBox)
         rect.setWidth(std::max(rect.width(), widget.sizeHint().width()));
     return rect;
+}
+
+int TemplateDialog::RoomBelow(const DialogTemplate& t, const ControlTemplate& control) const
+{
+    const int top = MapDialogRect(0, control.y, 0, 0).y();
+    int room = std::numeric_limits<int>::max();
+    for (const ControlTemplate& other : t.controls) {
+        const bool below = other.y > control.y;
+        const bool overlapsSideways = other.x < control.x + control.cx && control.x < other.x + other.cx;
+        if (below && overlapsSideways)
+            room = std::min(room, MapDialogRect(0, other.y, 0, 0).y() - top);
+    }
+    return room;
+}
+
+bool TemplateDialog::TakesNameFromLabel(ControlKind kind)
+{
+    return kind == ControlKind::Edit || kind == ControlKind::ComboBox || kind == ControlKind::ListView ||
+           kind == ControlKind::ListBox;
+}
+
+void TemplateDialog::NameByLabel(QWidget& control, QLabel& label)
+{
+    // A control without a text of its own is named by the label before it in the
+    // template: the label's text without its mnemonic and its colon.
+    label.setBuddy(&control);
+    if (!control.accessibleName().isEmpty())
+        return;
+    QString name;
+    const QString text = label.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        name += text[i];
+    }
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    control.setAccessibleName(name.trimmed());
 }
 
 void TemplateDialog::SendPendingResize(QWidget& widget)

@@ -6,6 +6,9 @@
 
 #include "app/Resources.h"
 
+class QEventLoop;
+class QLabel;
+
 namespace pelkin {
 
 class DataExchange;
@@ -22,6 +25,7 @@ public:
 
     // Builds the window (once) and runs the modal loop until the dialog closes.
     // Returns the dialog's result, or -1 at once when its template does not exist.
+    // An application window (WS_EX_APPWINDOW) blocks no other window while it runs.
     int DoModal();
 
     // Builds the controls from the template and runs OnInitDialog, once; later
@@ -54,10 +58,18 @@ protected:
     // object such as the result list); null makes the standard widget.
     virtual QWidget* CreateControl(const ControlTemplate& control);
 
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    int RunOwnLoop();
     void BuildFromTemplate(const DialogTemplate& dialogTemplate);
     QWidget* MakeStandardControl(const ControlTemplate& control);
-    QRect PlacedControlRect(const ControlTemplate& control, const QWidget& widget) const;
+    QRect PlacedControlRect(const DialogTemplate& t, const ControlTemplate& control, const QWidget& widget) const;
+    // Pixels from the control's top to the nearest control below it that it overlaps sideways.
+    int RoomBelow(const DialogTemplate& t, const ControlTemplate& control) const;
+    static bool TakesNameFromLabel(ControlKind kind);
+    static void NameByLabel(QWidget& control, QLabel& label);
     static void SendPendingResize(QWidget& widget);
     void FocusFirstTabStop();
     void AddInitData(const DialogTemplate& dialogTemplate);
@@ -68,6 +80,8 @@ private:
     int m_nBaseUnitX = 0;
     int m_nBaseUnitY = 0;
     QHash<int, QPointer<QWidget>> m_controls;
+    QEventLoop* m_pOwnLoop = nullptr;  // while an application window runs
+    bool m_bShownBefore = false;
 };
 
 }  // namespace pelkin

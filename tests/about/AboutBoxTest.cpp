@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -5,12 +6,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
 
 #include "app/MakerInfo.h"
 #include "app/ResourceIds.h"
+#include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CAboutBox.h"
 #include "ui/CLinkLabel.h"
@@ -55,13 +58,46 @@ QPoint Away(CAboutBox& about)
     return QPoint(2, about.height() - 2);
 }
 
+// The pointer as the window system reports it: to the window, which hands it on
+// to the widget under the pointer, or to the one a press went to.
+QWindow* WindowOf(QWidget& widget)
+{
+    return widget.window()->windowHandle();
+}
+
+QPoint InWindow(QWidget& widget, const QPoint& point)
+{
+    return widget.mapTo(widget.window(), point);
+}
+
 void MoveTo(QWidget& widget, const QPoint& point)
 {
-    QTest::mouseMove(&widget, point);
+    QTest::mouseMove(WindowOf(widget), InWindow(widget, point));
     QCoreApplication::processEvents();
 }
 
+void PressAt(QWidget& widget, const QPoint& point, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(WindowOf(widget), button, {}, InWindow(widget, point));
+}
+
+void ReleaseAt(QWidget& widget, const QPoint& point, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseRelease(WindowOf(widget), button, {}, InWindow(widget, point));
+}
+
+// A mouse step of a gesture, at a place of the About box.
+enum class Place { Away, Web, Mail };
+enum class Step { Press, Move, Release };
+struct MouseStep {
+    Step step;
+    Place place;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MouseStep)
+Q_DECLARE_METATYPE(Place)
 
 class AboutBoxTest : public QObject {
     Q_OBJECT
@@ -81,6 +117,8 @@ private slots:
     void highlightIsReadWhenTheBoxIsMade();
     void closingWhileOverALinkLetsTheMouseGo();
     void handCursorOverTheLinks();
+    void linkOpensWhenReleasedOverIt_data();
+    void linkOpensWhenReleasedOverIt();
 
     void releaseHandsTheTargetToTheOpener_data();
     void releaseHandsTheTargetToTheOpener();
@@ -88,6 +126,9 @@ private slots:
     void laterTextsDoNotChangeTheTarget();
     void targetUrls_data();
     void targetUrls();
+
+    void linksAreLinksToAScreenReader();
+    void altSpaceLeavesOkAlone();
 
 private:
     std::unique_ptr<CAboutBox> m_about;
@@ -199,7 +240,7 @@ void AboutBoxTest::pointerOverALinkTurnsItToTheHighlightAndBack()
     QVERIFY(web.IsHovering());
     QCOMPARE(web.CtlColor(), QColor(200, 40, 10));
     QVERIFY(DrawnIn(web, QColor(200, 40, 10)));
-    QCOMPARE(QWidget::mouseGrabber(), &web);
+    QVERIFY(!QWidget::mouseGrabber());  // the label follows the pointer without holding the mouse
     QVERIFY(!about.m_linkMail.IsHovering());
 
     MoveTo(about, Away(about));
@@ -238,16 +279,17 @@ void AboutBoxTest::closingWhileOverALinkLetsTheMouseGo()
     QWidget owner;
     owner.show();
     CAboutBox about(&owner);
-    bool grabbed = false;
+    bool hovering = false;
     QTimer::singleShot(0, [&] {
         MoveTo(about.m_linkMail, QPoint(2, 2));
-        grabbed = QWidget::mouseGrabber() == &about.m_linkMail;
+        hovering = about.m_linkMail.IsHovering();
         QTest::keyClick(&about, Qt::Key_Escape);
         if (about.isVisible())
             about.done(-2);
     });
     QCOMPARE(about.DoModal(), int(QDialog::Rejected));
-    QVERIFY(grabbed);
+    QVERIFY(hovering);
+    QVERIFY(!about.m_linkMail.IsHovering());
     QVERIFY(QWidget::mouseGrabber() == nullptr);
 }
 
@@ -263,6 +305,64 @@ void AboutBoxTest::handCursorOverTheLinks()
     QCOMPARE(web.cursor().bitmap().size(), QSize(32, 32));  // the hand of cursor resource 130
     // The dialog itself keeps the ordinary pointer.
     QVERIFY(!m_about->testAttribute(Qt::WA_SetCursor));
+    // The window shows the hand while the pointer is over the link, and the ordinary
+    // pointer again with the first move off it.
+    QCOMPARE(WindowOf(web)->cursor().shape(), Qt::BitmapCursor);
+    MoveTo(*m_about, Away(*m_about));
+    QCOMPARE(WindowOf(web)->cursor().shape(), Qt::ArrowCursor);
+}
+
+void AboutBoxTest::linkOpensWhenReleasedOverIt_data()
+{
+    QTest::addColumn<QList<MouseStep>>("steps");
+    QTest::addColumn<QList<Place>>("opened");
+    using S = Step;
+    using P = Place;
+    QTest::newRow("click on the link") << QList<MouseStep>{{S::Move, P::Web}, {S::Press, P::Web}, {S::Release, P::Web}}
+                                       << QList<Place>{P::Web};
+    QTest::newRow("press on the link, release outside")
+        << QList<MouseStep>{{S::Move, P::Web}, {S::Press, P::Web}, {S::Move, P::Away}, {S::Release, P::Away}}
+        << QList<Place>{};
+    QTest::newRow("press outside, release on the link")
+        << QList<MouseStep>{{S::Move, P::Away}, {S::Press, P::Away}, {S::Move, P::Web}, {S::Release, P::Web}}
+        << QList<Place>{P::Web};
+    QTest::newRow("off the link and back before the release")
+        << QList<MouseStep>{{S::Press, P::Web}, {S::Move, P::Away}, {S::Move, P::Web}, {S::Release, P::Web}}
+        << QList<Place>{P::Web};
+    QTest::newRow("press on one link, release on the other")
+        << QList<MouseStep>{{S::Press, P::Web}, {S::Move, P::Mail}, {S::Release, P::Mail}} << QList<Place>{P::Mail};
+    QTest::newRow("release without a press") << QList<MouseStep>{{S::Release, P::Mail}} << QList<Place>{P::Mail};
+}
+
+// Whatever came before, a link opens exactly when the left button is released over it.
+void AboutBoxTest::linkOpensWhenReleasedOverIt()
+{
+    QFETCH(QList<MouseStep>, steps);
+    QFETCH(QList<Place>, opened);
+    CAboutBox& about = *m_about;
+    const auto widgetAt = [&](Place place) -> QWidget& {
+        return place == Place::Web ? static_cast<QWidget&>(about.m_linkWeb)
+                                   : place == Place::Mail ? static_cast<QWidget&>(about.m_linkMail) : about;
+    };
+    const auto pointAt = [&](Place place) { return place == Place::Away ? Away(about) : QPoint(3, 3); };
+    MoveTo(about, Away(about));
+    for (const MouseStep& s : steps) {
+        QWidget& widget = widgetAt(s.place);
+        if (s.step == Step::Press)
+            PressAt(widget, pointAt(s.place));
+        else if (s.step == Step::Release)
+            ReleaseAt(widget, pointAt(s.place));
+        if (s.step != Step::Move)
+            continue;
+        MoveTo(widget, pointAt(s.place));
+        // A move over a link leads to Over, a move outside back to Away, whatever button is held.
+        QCOMPARE(about.m_linkWeb.IsHovering(), s.place == Place::Web);
+        QCOMPARE(about.m_linkMail.IsHovering(), s.place == Place::Mail);
+    }
+    QList<QUrl> expected;
+    for (Place place : opened)
+        expected << CLinkLabel::TargetUrl(place == Place::Web ? kMakerWebAddress : kMakerMailAddress);
+    QCOMPARE(m_opener.urls, expected);
 }
 
 void AboutBoxTest::releaseHandsTheTargetToTheOpener_data()
@@ -279,7 +379,7 @@ void AboutBoxTest::releaseHandsTheTargetToTheOpener()
     QFETCH(QUrl, opened);
     CLinkLabel& link = mail ? m_about->m_linkMail : m_about->m_linkWeb;
     // No press is needed, and where on the label it happens does not matter.
-    QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(link.width() - 2, 1));
+    ReleaseAt(link, QPoint(link.width() - 2, 1));
     QCOMPARE(m_opener.urls, QList<QUrl>{opened});
     // The label's own text reaches the opener whole, the e-mail address behind "mailto:".
     const QUrl& url = m_opener.urls.front();
@@ -293,8 +393,10 @@ void AboutBoxTest::releaseHandsTheTargetToTheOpener()
 
 void AboutBoxTest::otherButtonsOpenNothing()
 {
-    QTest::mouseRelease(&m_about->m_linkWeb, Qt::RightButton, {}, QPoint(2, 2));
-    QTest::mouseRelease(&m_about->m_linkWeb, Qt::MiddleButton, {}, QPoint(2, 2));
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        PressAt(m_about->m_linkWeb, QPoint(2, 2), button);
+        ReleaseAt(m_about->m_linkWeb, QPoint(2, 2), button);
+    }
     QVERIFY(m_opener.urls.isEmpty());
 }
 
@@ -303,7 +405,8 @@ void AboutBoxTest::laterTextsDoNotChangeTheTarget()
     CLinkLabel& web = m_about->m_linkWeb;
     web.setText(QStringLiteral("https://elsewhere.example.com"));
     QCOMPARE(web.text(), QStringLiteral("https://elsewhere.example.com"));
-    QTest::mouseClick(&web, Qt::LeftButton, {}, QPoint(2, 2));
+    PressAt(web, QPoint(2, 2));
+    ReleaseAt(web, QPoint(2, 2));
     QCOMPARE(m_opener.urls, QList<QUrl>{QUrl(QString::fromUtf8(kMakerWebAddress))});
     web.Attach();  // attaching happens once
     QCOMPARE(web.Target(), std::string(kMakerWebAddress));
@@ -326,6 +429,35 @@ void AboutBoxTest::targetUrls()
     QFETCH(QByteArray, target);
     QFETCH(QUrl, url);
     QCOMPARE(CLinkLabel::TargetUrl(target.toStdString()), url);
+}
+
+void AboutBoxTest::linksAreLinksToAScreenReader()
+{
+    for (CLinkLabel* link : {&m_about->m_linkWeb, &m_about->m_linkMail}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Link);
+        QCOMPARE(accessible->text(QAccessible::Name), link->text());
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+    const QList<QUrl> expected{CLinkLabel::TargetUrl(kMakerWebAddress), CLinkLabel::TargetUrl(kMakerMailAddress)};
+    QCOMPARE(m_opener.urls, expected);
+    QVERIFY(m_about->isVisible());
+}
+
+// Where the window manager leaves Alt+Space to the box, the focused OK button must
+// not take it for Space; Space alone still presses it.
+void AboutBoxTest::altSpaceLeavesOkAlone()
+{
+    auto* ok = qobject_cast<QPushButton*>(m_about->GetDlgItem(IDOK));
+    test::PressAltSpaceOn(*ok);
+    QVERIFY(m_about->isVisible());
+    QTest::keyClick(ok, Qt::Key_Space);
+    QVERIFY(!m_about->isVisible());
+    QCOMPARE(m_about->result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(AboutBoxTest)

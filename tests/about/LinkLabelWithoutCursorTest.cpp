@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QWindow>
 
 #include "ui/CAboutBox.h"
 #include "ui/CLinkLabel.h"
@@ -33,7 +34,7 @@ private slots:
         CLinkLabel& web = about.m_linkWeb;
         QVERIFY(!web.HasHandCursor());
         QVERIFY(!web.OnSetCursor());
-        QTest::mouseMove(&web, QPoint(3, 3));
+        QTest::mouseMove(about.windowHandle(), web.mapTo(&about, QPoint(3, 3)));
         QVERIFY(web.IsHovering());
         QVERIFY(!web.testAttribute(Qt::WA_SetCursor));
         QCOMPARE(web.cursor().shape(), Qt::ArrowCursor);

@@ -5,15 +5,21 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "search/FileCollector.h"
+#include "tests/hostile/IsolatedRun.h"
+#include "tests/hostile/ProgramRun.h"
+#include "tests/hostile/TreeBuilder.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -147,7 +153,75 @@ TEST(FindCommand, ExitsWithOneWhenNothingMatches)
     const Outcome r = RunFind({"foo", dir.Path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(RunFind({"foo", dir / "missing"}).status, 1);
+}
+
+// A FOLDER that cannot be listed is an error, as in grep, not a search that found
+// nothing: "pelkin-find: FOLDER: <why>" with FOLDER as typed, and 2.
+struct FolderErrorCase {
+    const char* name;
+    const char* typed;  // FOLDER, relative to the test's folder
+    int error;
+    bool unprivileged;  // must run as a user that permissions stop (root reads everything)
+};
+
+void PrintTo(const FolderErrorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FindCommandFolderError : public ::testing::TestWithParam<FolderErrorCase> {};
+
+TEST_P(FindCommandFolderError, SaysWhyAndExitsWithTwo)
+{
+    TempDir dir;
+    dir.WriteFile("file.txt", "foo\n");
+    dir.WriteFile("locked/inner.txt", "foo\n");
+    dir.WriteFile("passonly/inner.txt", "foo\n");
+    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(symlink("file.txt", (dir / "to-file").c_str()), 0);
+    hostile::MakeFifo(dir / "fifo");
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0000), 0);
+    ASSERT_EQ(chmod((dir / "passonly").c_str(), 0111), 0);
+
+    const FolderErrorCase& c = GetParam();
+    hostile::IsolationOptions isolation;
+    isolation.unprivileged = c.unprivileged;
+    hostile::ProgramOptions inFolder;
+    inFolder.cwd = dir.Path();
+    const hostile::IsolatedOutcome outcome = hostile::RunIsolated(isolation, [&] {
+        const hostile::ProgramResult r = hostile::RunProgram({PELKIN_FIND_PATH, "foo", c.typed}, inFolder);
+        return std::to_string(r.timedOut ? -1 : r.exitCode) + "\n" + r.out + "\n" + r.err;
+    });
+    if (outcome.end == hostile::ChildEnd::Skipped)
+        GTEST_SKIP() << outcome.description;
+    ASSERT_EQ(outcome.end, hostile::ChildEnd::Returned) << outcome.description;
+    EXPECT_EQ(outcome.output, "2\n\npelkin-find: " + std::string(c.typed) + ": " + std::strerror(c.error) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindCommandFolderError, ::testing::Values(
+    FolderErrorCase{"missing", "missing", ENOENT, false},
+    FolderErrorCase{"missing_with_slash", "./missing/", ENOENT, false},
+    FolderErrorCase{"below_a_missing_folder", "gone/sub", ENOENT, false},
+    FolderErrorCase{"dangling_link", "dangling", ENOENT, false},
+    FolderErrorCase{"a_file", "file.txt", ENOTDIR, false},
+    FolderErrorCase{"a_file_with_slash", "file.txt/", ENOTDIR, false},
+    FolderErrorCase{"link_to_a_file", "to-file", ENOTDIR, false},
+    FolderErrorCase{"a_fifo_never_waited_for", "fifo", ENOTDIR, false},
+    FolderErrorCase{"unreadable", "locked", EACCES, true},
+    FolderErrorCase{"only_enterable", "passonly", EACCES, true}),
+    [](const ::testing::TestParamInfo<FolderErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(FindCommand, ReadableFolderIsSearchedWhateverItIsCalled)
+{
+    TempDir dir;
+    dir.WriteFile("sub/a.txt", "foo\n");
+    ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
+    for (const std::string& typed : {dir / "sub", dir / "sub/", dir / "link", dir / "sub/../sub"}) {
+        const Outcome r = RunFind({"foo", typed});
+        EXPECT_EQ(r.status, 0) << typed << ": " << r.err;
+        EXPECT_EQ(r.err, "") << typed;
+    }
+    EXPECT_EQ(RunFind({"bar", dir / "sub"}).status, 1);  // listed, nothing found: no message
 }
 
 TEST(FindCommand, OptionsSetCaseWordAndPattern)

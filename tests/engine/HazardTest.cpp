@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "search/FileCollector.h"
-#include "search/LineReader.h"
 #include "search/SearchRun.h"
 #include "search/TextFile.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -44,12 +44,12 @@ std::vector<std::string> SortedRows(const std::string& findText, const std::stri
 
 std::string MatchRow(const std::string& path, int number, const std::string& line)
 {
-    return path + "\x01" + std::to_string(number) + "\x01" + line;
+    return reference::ReferenceMatchRow(path, number, line);
 }
 
 std::string FailedRow(const std::string& path)
 {
-    return "Could not open file " + path;
+    return reference::ReferenceOpenFailedRow(path);
 }
 
 TEST_F(Hazard, FifoWithoutWriterIsReportedWithoutBlocking)
@@ -61,8 +61,7 @@ TEST_F(Hazard, FifoWithoutWriterIsReportedWithoutBlocking)
     // Also when the file only became a FIFO after the walk: opening refuses it without blocking.
     TextFile file;
     EXPECT_FALSE(file.Open((dir / "pipe.txt").c_str()));
-    CLineReader reader;
-    EXPECT_FALSE(reader.Open((dir / "link.txt").c_str()));
+    EXPECT_FALSE(file.Open((dir / "link.txt").c_str()));
 }
 
 TEST_F(Hazard, SocketIsReported)
@@ -181,99 +180,12 @@ TEST_F(Hazard, TreeThousandsOfLevelsDeepIsWalkedAsFarAsPathsReach)
     EXPECT_EXIT(SearchWithFewDescriptors(dir.Path(), expected), ::testing::ExitedWithCode(0), "");
 }
 
-// Every piece of a file read through a reader whose hook may change the file.
-std::vector<std::string> ReadAll(const std::string& path, TextFile::ReadHook hook)
-{
-    CLineReader reader;
-    reader.SetReadHook(std::move(hook));
-    EXPECT_TRUE(reader.Open(path.c_str()));
-    std::vector<std::string> pieces;
-    char buffer[LINE_BUFFER_SIZE];
-    while (reader.ReadLine(buffer, sizeof buffer) != 0)
-        pieces.emplace_back(buffer);
-    return pieces;
-}
-
 std::string ManyLines(int count)
 {
     std::string content;
     for (int i = 1; i <= count; ++i)
         content += "line " + std::to_string(i) + " foo\n";
     return content;
-}
-
-class ChangingFile : public Hazard {
-protected:
-    void SetUp() override
-    {
-        Hazard::SetUp();
-        path = dir.WriteFile("changing.txt", ManyLines(40000));  // several of the reader's blocks
-        full = ReadAll(path, nullptr);
-        ASSERT_EQ(full.size(), 40000u);
-    }
-
-    // The pieces read must be the file's first pieces, the last one possibly cut short.
-    void ExpectPrefixOfFull(const std::vector<std::string>& pieces)
-    {
-        ASSERT_LE(pieces.size(), full.size());
-        for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
-            ASSERT_EQ(pieces[i], full[i]) << i;
-        if (!pieces.empty()) {
-            EXPECT_TRUE(full[pieces.size() - 1].starts_with(pieces.back()));
-        }
-    }
-
-    TempDir dir;
-    std::string path;
-    std::vector<std::string> full;
-};
-
-TEST_F(ChangingFile, TruncatedWhileReadEndsQuietly)
-{
-    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t offset) {
-        if (offset > 0) {
-            ASSERT_EQ(truncate(path.c_str(), 0), 0);
-        }
-    });
-    EXPECT_GT(pieces.size(), 0u);
-    EXPECT_LT(pieces.size(), full.size());
-    ExpectPrefixOfFull(pieces);
-}
-
-TEST_F(ChangingFile, ShrunkWhileReadEndsWithTheRowsMadeSoFar)
-{
-    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t offset) {
-        if (offset > 0 && offset < 300000) {
-            ASSERT_EQ(truncate(path.c_str(), 300001), 0);
-        }
-    });
-    EXPECT_LT(pieces.size(), full.size());
-    ExpectPrefixOfFull(pieces);
-    std::size_t bytes = 0;
-    for (const std::string& piece : pieces)
-        bytes += piece.size();
-    EXPECT_EQ(bytes, 300001u);
-}
-
-TEST_F(ChangingFile, GrowingWhileReadStopsAtTheSizeItHadWhenOpened)
-{
-    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t) {
-        const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        const std::string more = ManyLines(2000);
-        ASSERT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
-        close(fd);
-    });
-    EXPECT_EQ(pieces, full);
-}
-
-TEST_F(ChangingFile, RemovedWhileReadIsReadToItsEnd)
-{
-    const std::vector<std::string> pieces = ReadAll(path, [this](std::uint64_t offset) {
-        if (offset > 0)
-            unlink(path.c_str());
-    });
-    EXPECT_EQ(pieces, full);
 }
 
 TEST_F(Hazard, SearchOutputWrittenIntoTheSearchedTreeCannotFeedItself)

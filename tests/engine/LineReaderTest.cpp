@@ -33,22 +33,31 @@ std::vector<std::string> Pieces(CLineReader& reader, int size = LINE_BUFFER_SIZE
     return out;
 }
 
+// A reader opened on a file of its own that holds `content`.
+struct OpenedReader {
+    explicit OpenedReader(const std::string& content) : path(dir.WriteFile("f", content))
+    {
+        EXPECT_TRUE(reader.Open(path.c_str()));
+    }
+
+    TempDir dir;
+    std::string path;
+    CLineReader reader;
+};
+
 std::vector<std::string> PiecesOf(const std::string& content, int size = LINE_BUFFER_SIZE)
 {
-    TempDir dir;
-    const std::string path = dir.WriteFile("f", content);
-    CLineReader reader;
-    EXPECT_TRUE(reader.Open(path.c_str()));
-    return Pieces(reader, size);
+    OpenedReader opened(content);
+    return Pieces(opened.reader, size);
 }
 
 // What the rules give for a content: translated, cut, each piece up to its first NUL.
 std::vector<std::string> ExpectedPieces(const std::string& content, int size = LINE_BUFFER_SIZE)
 {
     std::vector<std::string> out;
-    const auto pieces = reference::CutPieces(reference::TranslateTextMode(content), static_cast<std::size_t>(size - 1));
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        out.push_back(std::to_string(i + 1) + ":" + test::Readable(pieces[i].c_str()));
+    const auto lines = reference::ReferenceLines(content, static_cast<std::size_t>(size - 1));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out.push_back(std::to_string(i + 1) + ":" + test::Readable(lines[i]));
     return out;
 }
 
@@ -144,10 +153,8 @@ TEST(LineReader, GeneratedContentMatchesTheRulesForManyBufferSizes)
 
 TEST(LineReader, EndOfFileReturnsZeroAndLeavesTheBufferAlone)
 {
-    TempDir dir;
-    const std::string path = dir.WriteFile("f", "one\n");
-    CLineReader reader;
-    ASSERT_TRUE(reader.Open(path.c_str()));
+    OpenedReader opened("one\n");
+    CLineReader& reader = opened.reader;
     char buffer[LINE_BUFFER_SIZE];
     EXPECT_EQ(reader.ReadLine(buffer, sizeof buffer), 1);
     std::strcpy(buffer, "untouched");
@@ -159,18 +166,18 @@ TEST(LineReader, EndOfFileReturnsZeroAndLeavesTheBufferAlone)
 
 TEST(LineReader, OpenRestartsTheCountAndFailsOnWhatIsNoRegularFile)
 {
-    TempDir dir;
-    const std::string path = dir.WriteFile("f", "a\nb\n");
-    CLineReader reader;
-    ASSERT_TRUE(reader.Open(path.c_str()));
+    OpenedReader opened("a\nb\n");
+    CLineReader& reader = opened.reader;
     EXPECT_EQ(Pieces(reader).size(), 2u);
-    ASSERT_TRUE(reader.Open(path.c_str()));
+    ASSERT_TRUE(reader.Open(opened.path.c_str()));
     EXPECT_EQ(reader.m_nLineCount, 0);
     EXPECT_EQ(Pieces(reader), (std::vector<std::string>{"1:a\\n", "2:b\\n"}));
 
-    EXPECT_FALSE(reader.Open((dir / "missing").c_str()));
-    EXPECT_FALSE(reader.Open(dir.Path().c_str()));
+    EXPECT_FALSE(reader.Open((opened.dir / "missing").c_str()));
+    EXPECT_FALSE(reader.Open(opened.dir.Path().c_str()));
     EXPECT_FALSE(reader.Open("/dev/null"));
+    ASSERT_EQ(mkfifo((opened.dir / "pipe").c_str(), 0644), 0);
+    EXPECT_FALSE(reader.Open((opened.dir / "pipe").c_str()));  // without blocking, though nobody writes to it
     char buffer[8] = "keep";
     EXPECT_EQ(reader.ReadLine(buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "keep");
@@ -178,10 +185,8 @@ TEST(LineReader, OpenRestartsTheCountAndFailsOnWhatIsNoRegularFile)
 
 TEST(LineReader, TinyBufferSizesDeliverNothing)
 {
-    TempDir dir;
-    const std::string path = dir.WriteFile("f", "abc\n");
-    CLineReader reader;
-    ASSERT_TRUE(reader.Open(path.c_str()));
+    OpenedReader opened("abc\n");
+    CLineReader& reader = opened.reader;
     char buffer[4] = "xyz";
     EXPECT_EQ(reader.ReadLine(buffer, 1), 0);
     EXPECT_EQ(reader.ReadLine(buffer, 0), 0);
@@ -193,10 +198,8 @@ TEST(LineReader, TinyBufferSizesDeliverNothing)
 
 TEST(LineReader, CountStopsAtTheLargest32BitNumberInsteadOfOverflowing)
 {
-    TempDir dir;
-    const std::string path = dir.WriteFile("f", "a\nb\nc\n");
-    CLineReader reader;
-    ASSERT_TRUE(reader.Open(path.c_str()));
+    OpenedReader opened("a\nb\nc\n");
+    CLineReader& reader = opened.reader;
     reader.m_nLineCount = std::numeric_limits<std::int32_t>::max() - 1;
     char buffer[LINE_BUFFER_SIZE];
     EXPECT_EQ(reader.ReadLine(buffer, sizeof buffer), std::numeric_limits<std::int32_t>::max());

@@ -1,17 +1,26 @@
-// The engine against the plain reference reading of the rules, on many generated files.
+// Whole searches against the plain reference reading of the rules, on many generated
+// files, through every search entry point and at every vector width this machine runs.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "search/FileCollector.h"
 #include "search/SearchRun.h"
 #include "tests/reference/ReferenceReading.h"
+#include "tests/support/AwkwardText.h"
+#include "tests/support/Escaped.h"
 #include "tests/support/RecordingSink.h"
+#include "tests/support/SearchRunners.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WidthParams.h"
 
 namespace pelkin {
+namespace oracle {
 namespace {
 
 using test::RecordingSink;
@@ -104,7 +113,56 @@ std::string FileName(int folder, int file)
     return name.append(1, 'f').append(std::to_string(file)).append(".txt");
 }
 
-TEST(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
+// The collected files of a folder as the reference reads them, in the order collected.
+std::vector<reference::ReferenceFile> ReferenceFilesBelow(const std::string& folder, const std::string& pattern)
+{
+    CFileCollector collector;
+    collector.Collect(folder, pattern);
+    return reference::ReadReferenceFiles(collector.m_arrFiles);
+}
+
+std::string Describe(const SearchRequest& request)
+{
+    std::string text = "find \"";
+    text.append(test::Readable(request.findText)).append(1, '"');
+    text.append(request.matchCase ? ", case matched" : "").append(request.wholeWord ? ", whole words" : "");
+    return text;
+}
+
+// Runs the search through `runner` at `width`.
+bool Run(const test::SearchRunner& runner, VectorWidth width, const SearchRequest& request, RecordingSink& sink)
+{
+    SearchSettings settings;
+    settings.vectorWidth = width;
+    return runner.run(request, sink, settings);
+}
+
+// The search runs and gives exactly the rows the reference reading makes of `files`
+// (the files it collects, in order). Returns how many rows that was.
+std::size_t ExpectReferenceRows(const test::SearchRunner& runner, VectorWidth width, const SearchRequest& request,
+                                const std::vector<reference::ReferenceFile>& files)
+{
+    const std::vector<std::string> expected =
+        reference::ReferenceRows(files, {request.findText, request.matchCase, request.wholeWord});
+    RecordingSink sink;
+    EXPECT_TRUE(Run(runner, width, request, sink)) << Describe(request);
+    EXPECT_EQ(test::FirstDifference(sink.rows, expected), "") << Describe(request);
+    return expected.size();
+}
+
+class Oracle : public ::testing::TestWithParam<std::tuple<test::SearchRunner, VectorWidth>> {
+protected:
+    bool Run(const SearchRequest& request, RecordingSink& sink) const
+    {
+        return oracle::Run(std::get<0>(GetParam()), std::get<1>(GetParam()), request, sink);
+    }
+    std::size_t ExpectReferenceRows(const SearchRequest& request, const std::vector<reference::ReferenceFile>& files) const
+    {
+        return oracle::ExpectReferenceRows(std::get<0>(GetParam()), std::get<1>(GetParam()), request, files);
+    }
+};
+
+TEST_P(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
 {
     TempDir dir;
     Generator generator(20240611);
@@ -113,10 +171,8 @@ TEST(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
         contents.push_back(generator.File());
         dir.WriteFile(FileName(i % 7, i), contents.back());
     }
-    CFileCollector collector;
-    collector.Collect(dir.Path(), "*");
-    ASSERT_EQ(collector.m_arrFiles.size(), contents.size());
-    const std::vector<reference::ReferenceFile> files = reference::ReadReferenceFiles(collector.m_arrFiles);
+    const std::vector<reference::ReferenceFile> files = ReferenceFilesBelow(dir.Path(), "*");
+    ASSERT_EQ(files.size(), contents.size());
 
     int compared = 0;
     int withRows = 0;
@@ -124,19 +180,16 @@ TEST(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
         const std::string needle = generator.Needle(contents[static_cast<std::size_t>(round * 19) % contents.size()]);
         for (bool matchCase : {false, true}) {
             for (bool wholeWord : {false, true}) {
-                const std::vector<std::string> expected = reference::ReferenceRows(files, {needle, matchCase, wholeWord});
-                RecordingSink sink;
-                const bool ran = RunSearch(SearchRequest{needle, dir.Path(), "*", matchCase, wholeWord}, sink);
+                const SearchRequest request{needle, dir.Path(), "*", matchCase, wholeWord};
                 if (needle.substr(0, needle.find('\0')).empty()) {
-                    EXPECT_FALSE(ran);
+                    RecordingSink sink;
+                    EXPECT_FALSE(Run(request, sink));
                     continue;
                 }
-                ASSERT_TRUE(ran);
-                ASSERT_EQ(sink.rows.size(), expected.size()) << "needle \"" << test::Readable(needle) << "\"" << matchCase << wholeWord;
-                for (std::size_t i = 0; i < expected.size(); ++i)
-                    ASSERT_EQ(test::Readable(sink.rows[i]), test::Readable(expected[i])) << "needle \"" << test::Readable(needle) << "\"";
+                withRows += ExpectReferenceRows(request, files) == 0 ? 0 : 1;
                 ++compared;
-                withRows += expected.empty() ? 0 : 1;
+                if (HasFailure())
+                    return;
             }
         }
     }
@@ -144,7 +197,7 @@ TEST(Oracle, EngineRowsEqualTheReferenceOnGeneratedFiles)
     EXPECT_GE(withRows, compared / 2);  // the needles are taken from the text: most runs find something
 }
 
-TEST(Oracle, WholeWordNeedlesTakenFromTheWordsOfTheText)
+TEST_P(Oracle, WholeWordNeedlesTakenFromTheWordsOfTheText)
 {
     TempDir dir;
     Generator generator(77);
@@ -163,18 +216,66 @@ TEST(Oracle, WholeWordNeedlesTakenFromTheWordsOfTheText)
             }
         }
     }
-    CFileCollector collector;
-    collector.Collect(dir.Path(), "*");
-    const std::vector<reference::ReferenceFile> files = reference::ReadReferenceFiles(collector.m_arrFiles);
-    for (std::size_t w = 0; w < words.size(); w += 37) {
-        for (bool matchCase : {false, true}) {
-            const auto expected = reference::ReferenceRows(files, {words[w], matchCase, true});
-            RecordingSink sink;
-            ASSERT_TRUE(RunSearch(SearchRequest{words[w], dir.Path(), "*", matchCase, true}, sink));
-            ASSERT_EQ(sink.rows, expected) << "word \"" << test::Readable(words[w]) << "\"";
-        }
+    const std::vector<reference::ReferenceFile> files = ReferenceFilesBelow(dir.Path(), "*");
+    for (std::size_t w = 0; w < words.size() && !HasFailure(); w += 37) {
+        for (bool matchCase : {false, true})
+            ExpectReferenceRows(SearchRequest{words[w], dir.Path(), "*", matchCase, true}, files);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryWay, Oracle,
+                         ::testing::Combine(::testing::ValuesIn(test::SEARCH_RUNNERS), test::EveryRunnableWidth()),
+                         test::RunnerAndWidthName);
+
+// Files of awkward lines (long lines, lines at piece boundaries, CR LF, 0x1A, folding
+// specials), some holding `inserted`, searched for `needle`: find texts of every kind
+// the block scanner plans for differently (anchored, case folded, watched for folding
+// into ASCII, holding CR or LF so that every piece is tested, holding a separator).
+struct NeedleCase {
+    const char* inserted;
+    const char* needle;
+};
+
+void PrintTo(const NeedleCase& c, std::ostream* out)
+{
+    *out << test::Readable(c.needle);
+}
+
+class AwkwardFiles : public ::testing::TestWithParam<std::tuple<NeedleCase, test::SearchRunner, VectorWidth>> {};
+
+TEST_P(AwkwardFiles, GiveTheReferenceRowsInEveryMode)
+{
+    const auto& [c, runner, width] = GetParam();
+    std::mt19937 random(static_cast<unsigned>(std::hash<std::string>()(c.needle) % 100000));
+    TempDir dir;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "d";  // built by appending: gcc 12 warns wrongly on a chain of +
+        name.append(std::to_string(i % 3)).append("/f").append(std::to_string(i)).append(".h");
+        dir.WriteFile(name, test::MixedText(random, c.inserted));
+    }
+    const std::vector<reference::ReferenceFile> files = ReferenceFilesBelow(dir.Path(), "*.h");
+    for (bool matchCase : {false, true}) {
+        for (bool wholeWord : {false, true})
+            ExpectReferenceRows(runner, width, SearchRequest{c.needle, dir.Path(), "*.h", matchCase, wholeWord}, files);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, AwkwardFiles,
+    ::testing::Combine(
+        ::testing::Values(NeedleCase{"needle", "needle"}, NeedleCase{"NeEdLe", "needle"}, NeedleCase{"foo", "FOO"},
+                          NeedleCase{" foo ", "foo"}, NeedleCase{"x", "x"}, NeedleCase{"kit", "kit"},
+                          NeedleCase{"k\xC4\xB0t", "kit"}, NeedleCase{"\xE2\x84\xAAi", "ki"},
+                          NeedleCase{"\xC4\xB0", "\xC4\xB0"}, NeedleCase{"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+                          NeedleCase{"\xC3\xA9", "\xA9"}, NeedleCase{"a\r\nb", "a\r"}, NeedleCase{"a\rb", "a\rb"},
+                          NeedleCase{"x\n", "x\n"}, NeedleCase{"a b", "a b"}, NeedleCase{"\x01z", "\x01z"}),
+        ::testing::ValuesIn(test::SEARCH_RUNNERS), test::EveryRunnableWidth()),
+    [](const ::testing::TestParamInfo<std::tuple<NeedleCase, test::SearchRunner, VectorWidth>>& info) {
+        const std::size_t ways = std::size(test::SEARCH_RUNNERS) * RunnableVectorWidths().size();
+        return std::to_string(info.index / ways) + "_" + std::get<1>(info.param).name + "_" +
+               VectorWidthName(std::get<2>(info.param));
+    });
+
 }  // namespace
+}  // namespace oracle
 }  // namespace pelkin

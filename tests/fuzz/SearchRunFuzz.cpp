@@ -1,7 +1,8 @@
-// CLineReader and RunSearch on random file contents against the plain
-// reference reading. Input: one flag byte (bit 0 match case, bit 1 whole word,
-// bit 2 an odd reader buffer size), one byte giving the find text's length
-// (1..16) and the buffer size, the find text, then the file's bytes.
+// CLineReader, and RunSearch at every vector width this machine runs, on random
+// file contents against the plain reference reading. Input: one flag byte (bit 0
+// match case, bit 1 whole word, bit 2 an odd reader buffer size), one byte giving
+// the find text's length (1..16) and the buffer size, the find text, then the
+// file's bytes.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "search/LineReader.h"
 #include "search/SearchRun.h"
+#include "search/Vectorization.h"
 #include "tests/fuzz/FuzzReport.h"
 #include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
@@ -34,10 +36,9 @@ std::vector<std::string> ReaderPieces(const std::string& path, int bufferSize)
 std::vector<std::string> ReferencePieces(std::string_view content, int bufferSize)
 {
     std::vector<std::string> pieces;
-    auto cut = pelkin::reference::CutPieces(pelkin::reference::TranslateTextMode(content),
-                                            static_cast<size_t>(bufferSize - 1));
-    for (size_t k = 0; k < cut.size(); ++k)
-        pieces.push_back(std::to_string(k + 1) + ":" + cut[k].substr(0, cut[k].find('\0')));
+    auto lines = pelkin::reference::ReferenceLines(content, static_cast<size_t>(bufferSize - 1));
+    for (size_t k = 0; k < lines.size(); ++k)
+        pieces.push_back(std::to_string(k + 1) + ":" + lines[k]);
     return pieces;
 }
 
@@ -71,16 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     pelkin::SearchRequest request{findText, scratch.Path(), "*", matchCase, wholeWord};
-    pelkin::test::RecordingSink sink;
-    pelkin::RunSearch(request, sink);
-
     pelkin::reference::ReferenceQuery query{findText, matchCase, wholeWord};
     std::vector<std::string> want = pelkin::reference::ReferenceFileRows(path, content, query);
-    if (sink.rows != want) {
-        pelkin::fuzz::ReportMismatch("find \"" + findText + "\" matchCase " + std::to_string(matchCase) +
-                                         " wholeWord " + std::to_string(wholeWord) + " in \"" +
-                                         std::string(content) + "\"",
-                                     sink.rows, want);
+    for (pelkin::VectorWidth width : pelkin::RunnableVectorWidths()) {
+        pelkin::test::RecordingSink sink;
+        pelkin::SearchSettings settings;
+        settings.vectorWidth = width;
+        pelkin::RunSearch(request, sink, settings);
+        if (sink.rows != want) {
+            pelkin::fuzz::ReportMismatch("find \"" + findText + "\" matchCase " + std::to_string(matchCase) +
+                                             " wholeWord " + std::to_string(wholeWord) + " width " +
+                                             pelkin::VectorWidthName(width) + " in \"" + std::string(content) + "\"",
+                                         sink.rows, want);
+        }
     }
     return 0;
 }

@@ -138,7 +138,7 @@ TEST_F(CliTest, ExitCodesTellRowsFromNoneFromNothingSearched)
 
     EXPECT_EQ(Find({"needle", Root()}).exitCode, 0);
     EXPECT_EQ(Find({"absent", Root()}).exitCode, 1);
-    EXPECT_EQ(Find({"needle", InRoot("missing")}).exitCode, 1);
+    EXPECT_EQ(Find({"needle", InRoot("missing")}).exitCode, 2);  // a FOLDER that cannot be listed is an error
     EXPECT_EQ(Find({"", Root()}).exitCode, 2);
     EXPECT_EQ(Find({"needle", ""}).exitCode, 2);
 }

@@ -4,6 +4,7 @@
 
 #include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/reference/ReferenceReading.h"
 #include "tests/support/RecordingSink.h"
 
 namespace pelkin::hostile {
@@ -47,12 +48,12 @@ std::vector<std::string> Sorted(std::vector<std::string> rows)
 
 std::string MatchRow(const std::string& path, int lineNumber, const std::string& line)
 {
-    return path + '\x01' + std::to_string(lineNumber) + '\x01' + line;
+    return reference::ReferenceMatchRow(path, lineNumber, line);
 }
 
 std::string OpenFailedRow(const std::string& path)
 {
-    return "Could not open file " + path;
+    return reference::ReferenceOpenFailedRow(path);
 }
 
 }  // namespace pelkin::hostile

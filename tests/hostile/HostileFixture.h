@@ -41,9 +41,9 @@ protected:
 // rows sorted, for trees whose listing order the test does not fix.
 std::vector<std::string> Sorted(std::vector<std::string> rows);
 
-// The match row of a line in a file.
+// The match row of a line in a file, as the reference reading makes it.
 std::string MatchRow(const std::string& path, int lineNumber, const std::string& line);
-// The row of a file that could not be opened.
+// The row of a file that could not be opened, as the reference reading makes it.
 std::string OpenFailedRow(const std::string& path);
 
 }  // namespace pelkin::hostile

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/CSearchApp.h"
@@ -43,9 +44,11 @@ private slots:
     void f1OpensTheHelpFileAndTheWindowStays();
     void withoutADesktopTheProgramSaysSoAndFails_data();
     void withoutADesktopTheProgramSaysSoAndFails();
+    void windowsAreTiedToTheDesktopEntry();
 
 private:
     CSearchApp& m_app;
+    QTemporaryDir m_runtime;  // the runtime folder of the program's runs, with no display in it
 };
 
 void SearchAppTest::startupRunsTheMainWindowUntilEscape()
@@ -93,22 +96,32 @@ void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("display");
-    QTest::newRow("no arguments") << QStringList() << QString();
-    QTest::newRow("arguments change nothing") << QStringList{"-platform", "offscreen", "needle", "/tmp"} << QString();
-    QTest::newRow("a display that does not answer") << QStringList() << QStringLiteral(":987");
-    QTest::newRow("a display socket that does not answer") << QStringList() << QStringLiteral("unix:986.0");
+    QTest::addColumn<QString>("wayland");
+    QTest::newRow("no arguments") << QStringList() << QString() << QString();
+    QTest::newRow("arguments change nothing") << QStringList{"-platform", "offscreen", "needle", "/tmp"} << QString()
+                                              << QString();
+    QTest::newRow("a display that does not answer") << QStringList() << QStringLiteral(":987") << QString();
+    QTest::newRow("a display socket that does not answer") << QStringList() << QStringLiteral("unix:986.0") << QString();
+    QTest::newRow("a Wayland display whose socket is gone") << QStringList() << QString() << QStringLiteral("wayland-gone");
+    QTest::newRow("a Wayland socket path that is gone") << QStringList() << QString()
+                                                        << m_runtime.filePath(QStringLiteral("no-socket"));
+    QTest::newRow("stale Wayland and stale X") << QStringList() << QStringLiteral(":987") << QStringLiteral("wayland-gone");
 }
 
 void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, display);
+    QFETCH(QString, wayland);
     QProcess pelkin;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     if (!display.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), display);
+    if (!wayland.isEmpty())
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     pelkin.setProcessEnvironment(env);
     pelkin.start(QStringLiteral(PELKIN_EXECUTABLE), arguments);
     QVERIFY(pelkin.waitForFinished(20000));
@@ -118,6 +131,18 @@ void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
     QVERIFY2(message.contains("Pelkin needs a desktop session"), qPrintable(message));
     QVERIFY(message.contains("pelkin-find"));
     QVERIFY(pelkin.readAllStandardOutput().isEmpty());
+}
+
+// The Wayland app id is the desktop entry's name, and the X window class is the
+// entry's StartupWMClass.
+void SearchAppTest::windowsAreTiedToTheDesktopEntry()
+{
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(PELKIN_APP_ID));
+    QCOMPARE(QStringLiteral(PELKIN_APP_ID ".desktop"), QFileInfo(QStringLiteral(PELKIN_DESKTOP_FILE)).fileName());
+    QFile entry(QStringLiteral(PELKIN_DESKTOP_FILE));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArrayList lines = entry.readAll().split('\n');
+    QVERIFY(lines.contains("StartupWMClass=" + QCoreApplication::applicationName().toUtf8()));
 }
 
 int main(int argc, char** argv)

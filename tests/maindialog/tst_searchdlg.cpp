@@ -2,14 +2,17 @@
 // control, clicks and double-clicks on the list, resizing, the system menu.
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,10 +89,15 @@ private slots:
     void closeBoxEndsTheDialog();
     void f1AsksForHelpAndStaysOpen();
     void systemMenuOpensFromKeyAndBackground();
-    void altSpaceOpensTheSystemMenuFromEveryControl_data();
-    void altSpaceOpensTheSystemMenuFromEveryControl();
+    void windowMenuKeysOpenTheSystemMenuFromEveryControl_data();
+    void windowMenuKeysOpenTheSystemMenuFromEveryControl();
     void systemMenuCommands();
     void minimisedWindowShowsTheIconCentred();
+
+    void controlsAreNamedForAScreenReader();
+    void rowCountIsToldAfterEverySearch();
+    void controlsKeepTheirPlacesUnderEveryStyle_data();
+    void controlsKeepTheirPlacesUnderEveryStyle();
 
 private:
     void TypeInputs(const QString& findText, const QString& folder);
@@ -624,8 +632,17 @@ void SearchDlgTest::systemMenuOpensFromKeyAndBackground()
     QStringList texts;
     for (QAction* action : menu->PopupMenu()->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(texts, (QStringList{"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-", "&About"}));
+    QCOMPARE(texts, (QStringList{"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close", "-", "&About"}));
     QVERIFY(!menu->PopupMenu()->actions().first()->isEnabled());  // not minimised or maximised: no Restore
+    // "Close" shows Alt+F4 as its shortcut; a screen reader hears the name and the shortcut apart.
+    QAction* close = menu->PopupMenu()->actions().at(4);
+    QCOMPARE(close->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+    QVERIFY(close->isShortcutVisibleInContextMenu());
+    QAccessibleInterface* menuAccessible = QAccessible::queryAccessibleInterface(menu->PopupMenu());
+    QVERIFY(menuAccessible && menuAccessible->childCount() == 7);
+    QCOMPARE(menuAccessible->child(4)->text(QAccessible::Name), QStringLiteral("Close"));
+    QCOMPARE(menuAccessible->child(4)->text(QAccessible::Accelerator), QKeySequence(Qt::ALT | Qt::Key_F4).toString(QKeySequence::NativeText));
+    QCOMPARE(menuAccessible->child(6)->text(QAccessible::Name), QStringLiteral("About"));
     menu->PopupMenu()->close();
     QVERIFY(Item<QLineEdit>(IDC_FIND_WHAT)->text().isEmpty());
 
@@ -644,48 +661,68 @@ void SearchDlgTest::systemMenuOpensFromKeyAndBackground()
     QVERIFY(!menu->PopupMenu() || !menu->PopupMenu()->isVisible());
 }
 
-void SearchDlgTest::altSpaceOpensTheSystemMenuFromEveryControl_data()
+void SearchDlgTest::windowMenuKeysOpenTheSystemMenuFromEveryControl_data()
 {
     QTest::addColumn<int>("controlId");
-    QTest::newRow("find box") << IDC_FIND_WHAT;
-    QTest::newRow("Find button") << IDC_FIND;
-    QTest::newRow("file types") << IDC_FILE_TYPES;
-    QTest::newRow("folder box") << IDC_FOLDER;
-    QTest::newRow("... button") << IDC_BROWSE;
-    QTest::newRow("result list") << IDC_RESULTS;
-    QTest::newRow("Match Case") << IDC_MATCH_CASE;
-    QTest::newRow("Match whole word only") << IDC_WHOLE_WORD;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const QList<QPair<const char*, int>> controls = {
+        {"find box", IDC_FIND_WHAT}, {"Find button", IDC_FIND},    {"file types", IDC_FILE_TYPES},
+        {"folder box", IDC_FOLDER},  {"... button", IDC_BROWSE},   {"result list", IDC_RESULTS},
+        {"Match Case", IDC_MATCH_CASE}, {"Match whole word only", IDC_WHOLE_WORD},
+    };
+    const QList<std::tuple<const char*, int, int>> keys = {
+        {"Alt+Space", Qt::Key_Space, int(Qt::AltModifier)},
+        {"Menu key", Qt::Key_Menu, int(Qt::NoModifier)},
+        {"Shift+F10", Qt::Key_F10, int(Qt::ShiftModifier)},
+    };
+    for (const auto& [keyName, key, modifiers] : keys)
+        for (const auto& [controlName, id] : controls)
+            QTest::addRow("%s in %s", keyName, controlName) << id << key << modifiers;
 }
 
-// Space alone presses a focused button or toggles a check box; with Alt held it
-// opens the window menu wherever the focus is, and nothing else happens.
-void SearchDlgTest::altSpaceOpensTheSystemMenuFromEveryControl()
+// Space alone presses a focused button or toggles a check box, and an edit box has a
+// menu of its own; the window menu's keys open the window menu wherever the focus is,
+// and nothing else happens.
+void SearchDlgTest::windowMenuKeysOpenTheSystemMenuFromEveryControl()
 {
     QFETCH(int, controlId);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     QWidget* control = m_dlg->GetDlgItem(controlId);
     control->setFocus();
     QTRY_VERIFY(control->hasFocus());
-
-    QTest::keyClick(control, Qt::Key_Space, Qt::AltModifier);
-
     SystemMenu* menu = m_dlg->GetSystemMenu();
-    QTRY_VERIFY(menu->PopupMenu() && menu->PopupMenu()->isVisible());
-    menu->PopupMenu()->close();
-    QTRY_VERIFY(!menu->PopupMenu());
+    const auto expectTheSystemMenu = [&] {
+        QTRY_VERIFY(menu->PopupMenu() && menu->PopupMenu()->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), menu->PopupMenu());
+        menu->PopupMenu()->close();
+        QTRY_VERIFY(!menu->PopupMenu());
+        QVERIFY(!QApplication::activePopupWidget());
+    };
+    const auto keyboardModifiers = Qt::KeyboardModifiers(modifiers);
+
+    QTest::keyClick(control, Qt::Key(key), keyboardModifiers);
+    expectTheSystemMenu();
 
     // The same key delivered straight to the control, as when the window is not
     // the active one and no shortcut sees it (a modal window just closed).
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
+    QKeyEvent press(QEvent::KeyPress, key, keyboardModifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QKeyEvent release(QEvent::KeyRelease, key, keyboardModifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
     QApplication::sendEvent(control, &press);
     QApplication::sendEvent(control, &release);
-    QTRY_VERIFY(menu->PopupMenu() && menu->PopupMenu()->isVisible());
-    menu->PopupMenu()->close();
-    QTRY_VERIFY(!menu->PopupMenu());
+    expectTheSystemMenu();
+
+    // What an X server makes of the Menu key before the key itself: a context-menu
+    // request from the keyboard to the focused control.
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1), control->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(control, &request);
+    expectTheSystemMenu();
 
     QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == m_dlg.get());
     QVERIFY(!Item<QCheckBox>(IDC_MATCH_CASE)->isChecked());
     QVERIFY(!Item<QCheckBox>(IDC_WHOLE_WORD)->isChecked());
+    QVERIFY(Item<QLineEdit>(IDC_FIND_WHAT)->text().isEmpty());
 }
 
 void SearchDlgTest::systemMenuCommands()
@@ -720,7 +757,7 @@ void SearchDlgTest::systemMenuCommands()
     QTRY_VERIFY(!m_dlg->isMaximized());
 
     QSignalSpy rejected(m_dlg.get(), &QDialog::rejected);
-    choose("&Close\tAlt+F4");
+    choose("&Close");
     QTRY_VERIFY(!m_dlg->isVisible());
     QCOMPARE(rejected.count(), 1);
 }
@@ -749,6 +786,92 @@ void SearchDlgTest::minimisedWindowShowsTheIconCentred()
     }
     QVERIFY(opaque > 50);
     QCOMPARE(same, opaque);
+}
+
+// A label names the control after it in the template (without its colon) and is
+// tied to it as its label; "..." says what it is for; buttons and check boxes are
+// named by their own texts.
+void SearchDlgTest::controlsAreNamedForAScreenReader()
+{
+    const QList<QPair<int, QString>> expected = {
+        {IDC_FIND_WHAT, "Find What"}, {IDC_FOLDER, "In Folder"}, {IDC_BROWSE, "Choose Folder"},
+        {IDC_FIND, "Find"},           {IDC_MATCH_CASE, "Match Case"},
+    };
+    for (const auto& [id, name] : expected) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(id));
+        QVERIFY(control);
+        QCOMPARE(control->text(QAccessible::Name), name);
+    }
+    const QList<QPair<int, QString>> labelled = {
+        {IDC_FIND_WHAT, "Find What : "}, {IDC_FILE_TYPES, "File Types :"}, {IDC_FOLDER, "In Folder : "}};
+    for (const auto& [id, label] : labelled) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(id));
+        const auto labelledBy = control->relations(QAccessible::Label);  // the labels of this control
+        QCOMPARE(labelledBy.size(), 1);
+        QCOMPARE(labelledBy.first().first->text(QAccessible::Name), label);
+    }
+    // The file-type list carries its label's name; on Linux Qt tells a combo box's
+    // label through the relation above and shows its value as its text.
+    QCOMPARE(m_dlg->GetDlgItem(IDC_FILE_TYPES)->accessibleName(), QStringLiteral("File Types"));
+}
+
+void SearchDlgTest::rowCountIsToldAfterEverySearch()
+{
+    const auto search = [&] {
+        QTest::mouseClick(Item<QPushButton>(IDC_FIND), Qt::LeftButton);
+        return QAccessible::queryAccessibleInterface(m_list)->text(QAccessible::Description);
+    };
+    TypeInputs("needle", m_dir->path());
+    const int rows = int(EngineRows("needle", m_dir->path()).size());
+    QCOMPARE(search(), QStringLiteral("%1 rows").arg(rows));
+    Item<QLineEdit>(IDC_FIND_WHAT)->setText(QStringLiteral("class Needle"));
+    QCOMPARE(search(), QStringLiteral("1 row"));
+    Item<QLineEdit>(IDC_FIND_WHAT)->setText(QStringLiteral("nowhere to be found"));
+    QCOMPARE(search(), QStringLiteral("0 rows"));
+    Item<QLineEdit>(IDC_FIND_WHAT)->setText(QStringLiteral("needle"));
+    QCOMPARE(search(), QStringLiteral("%1 rows").arg(rows));
+    Item<QLineEdit>(IDC_FIND_WHAT)->clear();
+    QCOMPARE(search(), QStringLiteral("0 rows"));  // nothing to search for: the emptied list
+}
+
+void SearchDlgTest::controlsKeepTheirPlacesUnderEveryStyle_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString& style : QStyleFactory::keys())
+        QTest::newRow(qPrintable(style)) << style;
+}
+
+// Whatever the style, every control stands on its template rectangle, the closed
+// file-type list and the check boxes within their room, and no control covers another.
+void SearchDlgTest::controlsKeepTheirPlacesUnderEveryStyle()
+{
+    QFETCH(QString, style);
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(style);
+    CSearchDlg dlg(nullptr);
+    QVERIFY(dlg.Create());
+    dlg.show();
+    const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
+    QList<QWidget*> placed;
+    for (const ControlTemplate& c : t->controls) {
+        if (c.id != IDC_STATIC)
+            placed << dlg.GetDlgItem(c.id);
+        if (c.id == IDC_STATIC || c.kind == ControlKind::CheckBox)
+            continue;
+        const QRect mapped = dlg.MapDialogRect(c.x, c.y, c.cx, c.cy);
+        const QRect geometry = dlg.GetDlgItem(c.id)->geometry();
+        QCOMPARE(geometry.topLeft(), mapped.topLeft());
+        QCOMPARE(geometry.width(), mapped.width());
+        if (c.kind != ControlKind::ComboBox)
+            QCOMPARE(geometry.height(), mapped.height());
+    }
+    for (QLabel* label : dlg.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        placed << label;
+    for (QWidget* a : placed)
+        for (QWidget* b : placed)
+            QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                     qPrintable(a->objectName() + " covers " + b->objectName()));
+    QApplication::setStyle(before);
 }
 
 QTEST_MAIN(SearchDlgTest)

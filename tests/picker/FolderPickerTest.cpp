@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "tests/support_ui/FolderBrowserSteps.h"
+#include "tests/support_ui/KeySteps.h"
 #include "ui/CFolderPicker.h"
 #include "ui/FolderBrowserDialog.h"
 #include "ui/FolderTreeModel.h"
@@ -115,6 +117,10 @@ private slots:
 
     void hookEnablesAndDisablesOk();
     void foldersAreListedWhenOpened();
+
+    void rootItselfIsTheTopItemAndCanBeChosen();
+    void longAndDeepNamesAreShownWhole();
+    void altSpaceLeavesTheButtonsAlone();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -288,9 +294,10 @@ void FolderPickerTest::okOnAFolderWithANameThatIsNotUtf8()
     picker.m_strRoot = Bytes(m_root);
     WhenBrowserShows([&](FolderBrowserDialog& browser) {
         FolderTreeModel& model = ModelOf(browser);
-        browser.Tree()->expand(browser.Tree()->rootIndex());
-        QCOMPARE(model.rowCount(browser.Tree()->rootIndex()), 1);
-        const QModelIndex item = model.index(0, 0, browser.Tree()->rootIndex());
+        const QModelIndex root = model.IndexOf(Bytes(m_root));
+        browser.Tree()->expand(root);
+        QCOMPARE(model.rowCount(root), 1);
+        const QModelIndex item = model.index(0, 0, root);
         QCOMPARE(item.data().toString(), QStringLiteral("caf\uFFFD"));
         const QRect rect = browser.Tree()->visualRect(item);
         QTest::mouseClick(browser.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
@@ -408,7 +415,7 @@ void FolderPickerTest::foldersAreListedWhenOpened()
     int innerAfterOpening = 0;
     WhenBrowserShows([&](FolderBrowserDialog& browser) {
         FolderTreeModel& model = ModelOf(browser);
-        const QModelIndex outer = model.index(0, 0, browser.Tree()->rootIndex());
+        const QModelIndex outer = model.index(0, 0, model.IndexOf(Bytes(m_root)));
         innerListedBeforeOpening = !model.canFetchMore(outer) || model.rowCount(outer) > 0;
         QTest::keyClick(browser.Tree(), Qt::Key_Down);
         QCOMPARE(browser.Tree()->currentIndex(), outer);
@@ -419,6 +426,88 @@ void FolderPickerTest::foldersAreListedWhenOpened()
     picker.Browse(nullptr);
     QVERIFY(!innerListedBeforeOpening);
     QCOMPARE(innerAfterOpening, 1);
+}
+
+// The caller's root is the tree's top item: selected at the start, kept when the
+// tree takes the focus, and chosen again after another folder was clicked.
+void FolderPickerTest::rootItselfIsTheTopItemAndCanBeChosen()
+{
+    MakeFolder(Bytes(m_root) + "/alpha");
+    MakeFolder(Bytes(m_root) + "/beta");
+    for (bool clickAway : {false, true}) {
+        CFolderPicker picker;
+        picker.m_strRoot = Bytes(m_root);
+        QString topItem;
+        WhenBrowserShows([&](FolderBrowserDialog& browser) {
+            QTreeView* tree = browser.Tree();
+            topItem = PathShown(browser, ModelOf(browser).index(0, 0, tree->rootIndex()));
+            tree->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(tree->hasFocus());
+            if (clickAway) {
+                ClickFolder(browser, m_root + "/alpha");
+                ClickFolder(browser, m_root);
+            }
+            QCOMPARE(PathShown(browser, tree->currentIndex()), m_root);
+            Click(OkOf(browser));
+        });
+        QVERIFY(picker.Browse(nullptr));
+        QCOMPARE(topItem, m_root);
+        QCOMPARE(picker.m_strPath, Bytes(m_root));
+        QCOMPARE(picker.m_iImage, FolderBrowserDialog::kImageFolder);
+    }
+}
+
+// Twenty levels down, and a long name: the tree scrolls sideways and shows the
+// selected folder's whole name rather than cutting it.
+void FolderPickerTest::longAndDeepNamesAreShownWhole()
+{
+    std::string deep = Bytes(m_root);
+    for (int level = 1; level <= 20; ++level) {
+        deep += "/level-" + std::to_string(level);
+        MakeFolder(deep);
+    }
+    const std::string longName(150, 'n');
+    deep += "/" + longName;
+    MakeFolder(deep);
+    CFolderPicker picker;
+    picker.m_strInitialSel = deep;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        QTreeView* tree = browser.Tree();
+        const QModelIndex item = tree->currentIndex();
+        QCOMPARE(browser.Model()->PathOf(item), deep);
+        const QRect row = tree->visualRect(item);
+        const int textWidth = tree->fontMetrics().horizontalAdvance(QString::fromStdString(longName));
+        QVERIFY2(row.width() > textWidth, "the whole name fits its row");
+        QVERIFY2(row.left() >= 0 && row.left() < tree->viewport()->width(), "the row starts in view");
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(tree->horizontalScrollBar()->value() > 0);
+        // Up in the tree, the first level is in view again.
+        const QModelIndex first = browser.Model()->IndexOf(Bytes(m_root) + "/level-1");
+        tree->setCurrentIndex(first);
+        QVERIFY(tree->visualRect(first).left() >= 0);
+        Cancel(browser);
+    });
+    QVERIFY(!picker.Browse(nullptr));
+}
+
+// Where the window manager leaves Alt+Space to the browser, a focused OK or Cancel
+// must not take it for Space.
+void FolderPickerTest::altSpaceLeavesTheButtonsAlone()
+{
+    MakeFolder(Bytes(m_root) + "/sub");
+    for (QDialogButtonBox::StandardButton which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+        CFolderPicker picker;
+        picker.m_strInitialSel = Bytes(m_root) + "/sub";
+        bool stayedOpen = false;
+        WhenBrowserShows([&](FolderBrowserDialog& browser) {
+            test::PressAltSpaceOn(*browser.Buttons()->button(which));
+            stayedOpen = browser.isVisible();
+            Cancel(browser);
+        });
+        QVERIFY(!picker.Browse(nullptr));
+        QVERIFY(stayedOpen);
+        QVERIFY(picker.m_strPath.empty());
+    }
 }
 
 QTEST_MAIN(FolderPickerTest)

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <sstream>
+#include <utility>
 
 namespace pelkin::reference {
 
@@ -98,16 +99,19 @@ char32_t LibcFoldCodePoint(char32_t c)
 
 std::string TranslateTextMode(std::string_view raw)
 {
-    std::string out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        char c = raw[i];
-        if (c == '\x1A')
+    // Plain pointers rather than string calls per byte: unoptimised test builds
+    // translate many megabytes.
+    std::string out(raw.size(), '\0');
+    char* to = out.data();
+    const char* const end = raw.data() + raw.size();
+    for (const char* from = raw.data(); from < end; ++from) {
+        if (*from == '\x1A')
             break;
-        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+        if (*from == '\r' && from + 1 < end && from[1] == '\n')
             continue;
-        out += c;
+        *to++ = *from;
     }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 
@@ -125,6 +129,14 @@ std::vector<std::string> CutPieces(std::string_view translated, size_t limit)
     return pieces;
 }
 
+std::vector<std::string> ReferenceLines(std::string_view raw, size_t limit)
+{
+    std::vector<std::string> lines = CutPieces(TranslateTextMode(raw), limit);
+    for (std::string& line : lines)
+        line.resize(UpToNul(line).size());
+    return lines;
+}
+
 std::vector<size_t> CharacterStarts(std::string_view text)
 {
     std::vector<size_t> starts;
@@ -140,8 +152,14 @@ std::vector<size_t> CharacterStarts(std::string_view text)
 std::string FoldText(std::string_view text, FoldCodePoint fold)
 {
     std::string out;
+    out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {  // the common case, without decoding
+            Encode(fold(static_cast<unsigned char>(text[i])), out);
+            ++i;
+            continue;
+        }
         size_t len = WellFormedLength(text, i);
         if (len == 0) {
             out += text[i];
@@ -167,8 +185,12 @@ bool ReferenceContainsText(std::string_view line, std::string_view findText, boo
         line = foldedLine;
         findText = foldedFind;
     }
-    for (size_t start : CharacterStarts(line)) {
-        if (line.compare(start, findText.size(), findText) == 0 && start + findText.size() <= line.size())
+    // Every place the bytes occur, until one starts a character.
+    std::vector<size_t> starts;  // found at the first occurrence
+    for (size_t at = line.find(findText); at != std::string_view::npos; at = line.find(findText, at + 1)) {
+        if (starts.empty())
+            starts = CharacterStarts(line);
+        if (std::binary_search(starts.begin(), starts.end(), at))
             return true;
     }
     return findText.empty();
@@ -208,10 +230,9 @@ std::vector<std::string> ReferenceFileRows(const std::string& path, std::string_
                                            const ReferenceQuery& query)
 {
     std::vector<std::string> rows;
-    std::vector<std::string> pieces = CutPieces(TranslateTextMode(raw));
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        std::string_view line = pieces[k];
-        line = UpToNul(line);
+    std::vector<std::string> lines = ReferenceLines(raw);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
         bool match = query.wholeWord
                          ? ReferenceContainsWord(line, query.findText, query.matchCase, query.fold,
                                                  query.finalLineFeedInWord)
@@ -230,8 +251,11 @@ std::vector<ReferenceFile> ReadReferenceFiles(const std::vector<std::string>& pa
         file.path = path;
         std::ifstream in(path, std::ios::binary);
         file.opened = static_cast<bool>(in);
-        if (file.opened)
-            file.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (file.opened) {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            file.raw = std::move(bytes).str();
+        }
     }
     return files;
 }

@@ -26,6 +26,10 @@ std::string TranslateTextMode(std::string_view raw);
 // line number k + 1.
 std::vector<std::string> CutPieces(std::string_view translated, size_t limit = 2047);
 
+// The lines the matcher sees in a file of raw bytes: its pieces (translated, then
+// cut at limit bytes), each up to its first NUL. Line k (from 0) is number k + 1.
+std::vector<std::string> ReferenceLines(std::string_view raw, size_t limit = 2047);
+
 // Start offsets of the characters of text: a well-formed UTF-8 sequence is
 // one character, every other byte a character of its own.
 std::vector<size_t> CharacterStarts(std::string_view text);

@@ -65,6 +65,12 @@ TEST(ReferenceReadingTest, CutsAtLineFeedOr2047Bytes)
     EXPECT_EQ(CutPieces(std::string(2046, 'x') + "\n").size(), 1u);
 }
 
+TEST(ReferenceReadingTest, LinesArePiecesUpToTheirFirstNul)
+{
+    EXPECT_EQ(ReferenceLines(std::string("a\0b\r\nc", 6), 3), (std::vector<std::string>{"a", "\n", "c"}));
+    EXPECT_EQ(ReferenceLines("x\r\n\x1A" "y\n"), std::vector<std::string>{"x\n"});
+}
+
 TEST(ReferenceReadingTest, MatchesWholeWordsAsTokens)
 {
     FoldCodePoint fold = LibcFoldCodePoint;

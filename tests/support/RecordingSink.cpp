@@ -1,6 +1,6 @@
 #include "tests/support/RecordingSink.h"
 
-#include <cstdio>
+#include "tests/support/Escaped.h"
 
 namespace pelkin::test {
 
@@ -25,9 +25,7 @@ std::string Readable(std::string_view row)
         } else if (c == '\n') {
             out += "\\n";
         } else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
+            out += HexEscape(c);
         } else {
             out += static_cast<char>(c);
         }

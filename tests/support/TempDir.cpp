@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace pelkin::test {
@@ -61,7 +62,7 @@ bool RemoveTree(const std::string& path)
     for (;;) {
         std::optional<std::string> folder = ClearFilesAndFindFolder(fd);
         if (folder) {
-            fchmodat(fd, folder->c_str(), 0700, 0);
+            std::ignore = fchmodat(fd, folder->c_str(), 0700, 0);  // when it fails, so does the openat
             int child = openat(fd, folder->c_str(), kDirFlags);
             if (child >= 0) {
                 descent.push_back(*folder);

@@ -1,41 +1,9 @@
-#include "tests/speed/PieceModel.h"
+#include "tests/support/AwkwardText.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace pelkin::test {
-
-std::vector<ModelPiece> ModelPieces(std::string_view raw)
-{
-    const std::size_t stop = raw.find('\x1A');
-    if (stop != std::string_view::npos) {
-        raw = raw.substr(0, stop);
-    }
-    std::string text;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
-            continue;
-        }
-        text += raw[i];
-    }
-    std::vector<ModelPiece> pieces;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t length = 0;
-        while (length < 2047 && at + length < text.size()) {
-            ++length;
-            if (text[at + length - 1] == '\n') {
-                break;
-            }
-        }
-        pieces.push_back({static_cast<std::int64_t>(pieces.size() + 1), text.substr(at, length)});
-        at += length;
-    }
-    return pieces;
-}
-
-std::string_view LineOf(std::string_view piece)
-{
-    const std::size_t nul = piece.find('\0');
-    return nul == std::string_view::npos ? piece : piece.substr(0, nul);
-}
 
 namespace {
 
@@ -59,14 +27,15 @@ std::size_t LineLength(std::mt19937& random)
 char Filler(std::mt19937& random)
 {
     static constexpr char BYTES[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ   ..,;{}()_\t\r\x01\x7f@[`";
-    const unsigned kind = random() % 1000;
+    const unsigned draw = static_cast<unsigned>(random());  // one draw a byte: test builds run unoptimised
+    const unsigned kind = draw % 1000;
     if (kind == 0) {
         return '\0';
     }
     if (kind == 1) {
-        return static_cast<char>(0x80 + random() % 128);
+        return static_cast<char>(0x80 + (draw / 1000) % 128);
     }
-    return BYTES[random() % (sizeof(BYTES) - 1)];
+    return BYTES[(draw / 1000) % (sizeof(BYTES) - 1)];
 }
 
 }  // namespace
@@ -75,11 +44,9 @@ std::string AwkwardText(std::mt19937& random, std::string_view needle, std::size
 {
     std::string text;
     for (std::size_t line = 0; line < lines; ++line) {
-        std::string body;
-        const std::size_t length = LineLength(random);
-        body.reserve(length);
-        for (std::size_t i = 0; i < length; ++i) {
-            body += Filler(random);
+        std::string body(LineLength(random), ' ');
+        for (char& c : body) {
+            c = Filler(random);
         }
         const unsigned copies = random() % 4 == 0 ? 1 + random() % 3 : 0;
         for (unsigned c = 0; c < copies && !needle.empty(); ++c) {
@@ -108,6 +75,18 @@ std::string AwkwardText(std::mt19937& random, std::string_view needle, std::size
         text.insert(text.begin() + static_cast<std::ptrdiff_t>(random() % (text.size() + 1)), '\x1A');
     } else if (tail == 2) {
         text += "last line";
+    }
+    return text;
+}
+
+std::string MixedText(std::mt19937& random, std::string_view needle)
+{
+    static const char* const SPECIAL[] = {"\xC4\xB0", "\xE2\x84\xAA", "\xC3\xA9", "\xC3\x89", "\xD0\x94",
+                                          "\xC3",     "\xFF",         "\xE2\x84", " ",        "\x01"};
+    std::string text = AwkwardText(random, needle, 1 + random() % 120);
+    const std::size_t extra = random() % 20;
+    for (std::size_t i = 0; i < extra && !text.empty(); ++i) {
+        text.insert(random() % text.size(), SPECIAL[random() % std::size(SPECIAL)]);
     }
     return text;
 }

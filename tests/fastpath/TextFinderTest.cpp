@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
+#include <tuple>
+
+#include "tests/support/WidthParams.h"
 
 namespace pelkin {
 namespace {
@@ -12,6 +16,16 @@ namespace {
 char Lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+}
+
+// `length` bytes drawn from `alphabet`.
+std::string RandomBytes(std::mt19937& random, std::string_view alphabet, std::size_t length)
+{
+    std::string bytes(length, ' ');
+    for (char& c : bytes) {
+        c = alphabet[random() % alphabet.size()];
+    }
+    return bytes;
 }
 
 // The first occurrence, the slow way.
@@ -29,9 +43,10 @@ std::size_t NaiveFind(const std::string& haystack, const std::string& needle, bo
     return haystack.size();
 }
 
-std::size_t FinderFind(const std::string& haystack, const std::string& needle, bool ignoreCase, int stop = -1)
+std::size_t FinderFind(VectorWidth width, const std::string& haystack, const std::string& needle, bool ignoreCase,
+                       int stop = -1)
 {
-    const CTextFinder finder(needle, ignoreCase, stop);
+    const CTextFinder finder(needle, ignoreCase, stop, width);
     return static_cast<std::size_t>(finder.Find(haystack.data(), haystack.data() + haystack.size()) -
                                     haystack.data());
 }
@@ -48,19 +63,19 @@ void PrintTo(const FindCase& c, std::ostream* out)
     *out << '"' << c.needle << "\" in \"" << c.haystack << '"' << (c.ignoreCase ? " ignoring case" : "");
 }
 
-class TextFinderCases : public ::testing::TestWithParam<FindCase> {};
+class TextFinderCases : public ::testing::TestWithParam<std::tuple<FindCase, VectorWidth>> {};
 
 TEST_P(TextFinderCases, FindsFirstOccurrence)
 {
-    const FindCase& c = GetParam();
+    const auto& [c, width] = GetParam();
     const std::string haystack = c.haystack;
     const std::size_t expected = c.expected == 99 ? haystack.size() : c.expected;
-    EXPECT_EQ(FinderFind(haystack, c.needle, c.ignoreCase), expected);
+    EXPECT_EQ(FinderFind(width, haystack, c.needle, c.ignoreCase), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextFinderCases,
-    ::testing::Values(FindCase{"a Foo b", "Foo", false, 2}, FindCase{"a foo b", "Foo", false, 99},
+    ::testing::Combine(::testing::Values(FindCase{"a Foo b", "Foo", false, 2}, FindCase{"a foo b", "Foo", false, 99},
                       FindCase{"a fOO b", "Foo", true, 2}, FindCase{"xyz", "xyzw", false, 99},
                       FindCase{"", "a", false, 99}, FindCase{"aaaa", "aa", false, 0},
                       // Only letters fold: '@' is not '`', '[' is not '{'.
@@ -69,52 +84,53 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"the needle at the end of a long enough line: needle", "needle:", false, 99},
                       FindCase{"0123456789012345678901234567890123456789 tail_XY", "tail_xy", true, 41},
                       FindCase{"\xC3\xA9t\xC3\xA9", "\xC3\xA9t", false, 0},
-                      FindCase{"\xC3\x89T\xC3\xA9", "\xC3\xA9t", true, 99}));
+                      FindCase{"\xC3\x89T\xC3\xA9", "\xC3\xA9t", true, 99}),
+                       test::EveryRunnableWidth()),
+    test::CaseAndWidthName<FindCase>);
+
+class TextFinderAtWidth : public ::testing::TestWithParam<VectorWidth> {};
 
 // Random haystacks over a small alphabet give many near misses for every anchor choice.
-TEST(TextFinder, AgreesWithNaiveSearchOnRandomText)
+TEST_P(TextFinderAtWidth, AgreesWithNaiveSearchOnRandomText)
 {
+    const VectorWidth width = GetParam();
     std::mt19937 random(7);
     const std::string alphabet = "aAbB@`[{ \n\x80\xff";
     for (int round = 0; round < 3000; ++round) {
-        std::string haystack(random() % 300, ' ');
-        for (char& c : haystack) {
-            c = alphabet[random() % alphabet.size()];
-        }
+        const std::string haystack = RandomBytes(random, alphabet, random() % 300);
         std::string needle;
         if (!haystack.empty() && random() % 2 == 0) {
             const std::size_t at = random() % haystack.size();
             needle = haystack.substr(at, 1 + random() % 40);
         } else {
-            needle.resize(1 + random() % 5);
-            for (char& c : needle) {
-                c = alphabet[random() % alphabet.size()];
-            }
+            needle = RandomBytes(random, alphabet, 1 + random() % 5);
         }
         const bool ignoreCase = random() % 2 == 0;
-        ASSERT_EQ(FinderFind(haystack, needle, ignoreCase), NaiveFind(haystack, needle, ignoreCase))
+        ASSERT_EQ(FinderFind(width, haystack, needle, ignoreCase), NaiveFind(haystack, needle, ignoreCase))
             << "round " << round;
     }
 }
 
 // Every position and every tail length: the vector blocks and the scalar rest meet correctly.
-TEST(TextFinder, FindsAtEveryPositionOfABuffer)
+TEST_P(TextFinderAtWidth, FindsAtEveryPositionOfABuffer)
 {
+    const VectorWidth width = GetParam();
     for (std::size_t length = 1; length < 200; ++length) {
         for (std::size_t at = 0; at + 5 <= length; ++at) {
             std::string haystack(length, 'e');
             haystack.replace(at, 5, "Qz_jX");
-            ASSERT_EQ(FinderFind(haystack, "Qz_jX", false), at);
-            ASSERT_EQ(FinderFind(haystack, "qZ_Jx", true), at);
-            ASSERT_EQ(FinderFind(haystack.substr(0, length - 1), "Qz_jX", false),
+            ASSERT_EQ(FinderFind(width, haystack, "Qz_jX", false), at);
+            ASSERT_EQ(FinderFind(width, haystack, "qZ_Jx", true), at);
+            ASSERT_EQ(FinderFind(width, haystack.substr(0, length - 1), "Qz_jX", false),
                       at + 5 <= length - 1 ? at : length - 1);
         }
     }
 }
 
 // With a stop byte the answer is the occurrence or the stop byte, whichever comes first.
-TEST(TextFinder, StopsAtTheStopByte)
+TEST_P(TextFinderAtWidth, StopsAtTheStopByte)
 {
+    const VectorWidth width = GetParam();
     std::mt19937 random(11);
     const std::string alphabet = "aAbB\x1A\n";
     for (int round = 0; round < 3000; ++round) {
@@ -122,43 +138,43 @@ TEST(TextFinder, StopsAtTheStopByte)
         for (char& c : haystack) {
             c = random() % 40 == 0 ? alphabet[random() % alphabet.size()] : alphabet[random() % 4];
         }
-        std::string needle(1 + random() % 6, 'a');
-        for (char& c : needle) {
-            c = alphabet[random() % 4];
-        }
+        const std::string needle = RandomBytes(random, alphabet.substr(0, 4), 1 + random() % 6);
         const bool ignoreCase = random() % 2 == 0;
         const std::size_t stop = std::min(haystack.find('\x1A'), haystack.size());
-        ASSERT_EQ(FinderFind(haystack, needle, ignoreCase, 0x1A),
+        ASSERT_EQ(FinderFind(width, haystack, needle, ignoreCase, 0x1A),
                   std::min(NaiveFind(haystack, needle, ignoreCase), stop))
             << "round " << round;
     }
 }
 
-TEST(TextFinder, FindsTheStopByteAtEveryPosition)
+TEST_P(TextFinderAtWidth, FindsTheStopByteAtEveryPosition)
 {
+    const VectorWidth width = GetParam();
     for (std::size_t length = 1; length < 200; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
             std::string haystack(length, 'e');
             haystack[at] = '\x1A';
-            ASSERT_EQ(FinderFind(haystack, "Qz_jX", false, 0x1A), at);
+            ASSERT_EQ(FinderFind(width, haystack, "Qz_jX", false, 0x1A), at);
             if (at + 6 <= length) {
                 haystack.replace(at + 1, 5, "Qz_jX");
-                ASSERT_EQ(FinderFind(haystack, "qz_jx", true, 0x1A), at);
+                ASSERT_EQ(FinderFind(width, haystack, "qz_jx", true, 0x1A), at);
                 haystack[at] = 'e';
-                ASSERT_EQ(FinderFind(haystack, "qz_jx", true, 0x1A), at + 1);
+                ASSERT_EQ(FinderFind(width, haystack, "qz_jx", true, 0x1A), at + 1);
             }
         }
     }
 }
 
-TEST(TextFinder, FindsFromAGivenStart)
+TEST_P(TextFinderAtWidth, FindsFromAGivenStart)
 {
     const std::string haystack = "abc abc abc";
-    const CTextFinder finder("abc", false);
+    const CTextFinder finder("abc", false, -1, GetParam());
     EXPECT_EQ(finder.Find(haystack.data() + 1, haystack.data() + haystack.size()), haystack.data() + 4);
     EXPECT_EQ(finder.Find(haystack.data() + 9, haystack.data() + haystack.size()),
               haystack.data() + haystack.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, TextFinderAtWidth, test::EveryRunnableWidth(), test::WidthName);
 
 }  // namespace
 }  // namespace pelkin

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "tests/speed/PieceModel.h"
+#include "tests/reference/ReferenceReading.h"
+#include "tests/support/AwkwardText.h"
+#include "tests/support/WidthParams.h"
 
 namespace pelkin {
 namespace {
@@ -51,13 +54,14 @@ private:
     bool m_ignoreCase;
 };
 
-Rows ModelRows(const std::string& text, RecordingHandler& handler)
+// The rows the handler's test makes of the reference reading's lines.
+Rows ReferenceRows(const std::string& text, RecordingHandler& handler)
 {
     Rows rows;
-    for (const test::ModelPiece& piece : test::ModelPieces(text)) {
-        const std::string_view line = test::LineOf(piece.text);
-        if (handler.Matches(line)) {
-            rows.emplace_back(piece.number, line);
+    const std::vector<std::string> lines = reference::ReferenceLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (handler.Matches(lines[i])) {
+            rows.emplace_back(static_cast<std::int64_t>(i + 1), lines[i]);
         }
     }
     return rows;
@@ -95,11 +99,11 @@ void PrintTo(const ScanCase& c, std::ostream* out)
     *out << '"' << c.needle << '"' << (c.ignoreCase ? " ignoring case" : "") << (c.anchored ? "" : ", every piece");
 }
 
-class BlockScannerOracle : public ::testing::TestWithParam<ScanCase> {};
+class BlockScannerOracle : public ::testing::TestWithParam<std::tuple<ScanCase, VectorWidth>> {};
 
-TEST_P(BlockScannerOracle, GivesTheRowsOfPlainReading)
+TEST_P(BlockScannerOracle, GivesTheRowsOfTheReferenceReading)
 {
-    const ScanCase& c = GetParam();
+    const auto& [c, width] = GetParam();
     std::mt19937 random(std::hash<std::string>()(std::string(c.inserted) + c.needle) % 100000);
     ScanPlan plan;
     plan.anchorText = c.anchored ? c.needle : "";
@@ -108,35 +112,46 @@ TEST_P(BlockScannerOracle, GivesTheRowsOfPlainReading)
     for (int round = 0; round < 60; ++round) {
         const std::string text = test::AwkwardText(random, c.inserted, 1 + random() % 200);
         RecordingHandler model(c.needle, c.ignoreCase);
-        const Rows expected = ModelRows(text, model);
+        const Rows expected = ReferenceRows(text, model);
         RecordingHandler handler(c.needle, c.ignoreCase);
-        CBlockScanner scanner(plan, handler);
+        CBlockScanner scanner(plan, handler, width);
         Scan(scanner, text, random, round % 2 == 0);
         ASSERT_EQ(handler.rows, expected) << "round " << round << ", " << text.size() << " bytes";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BlockScannerOracle,
-                         ::testing::Values(ScanCase{"needle", "needle", false, false, true},
-                                           ScanCase{"NeEdLe", "needle", true, false, true},
-                                           ScanCase{"NeEdLe", "needle", false, false, true},
-                                           ScanCase{"x", "x", false, false, true},
-                                           ScanCase{"kit \xC4\xB0", "kit", true, true, true},
-                                           ScanCase{"a b", "a b", false, false, false},
-                                           ScanCase{"{;}", "{;}", true, false, true}));
+                         ::testing::Combine(::testing::Values(ScanCase{"needle", "needle", false, false, true},
+                                                              ScanCase{"NeEdLe", "needle", true, false, true},
+                                                              ScanCase{"NeEdLe", "needle", false, false, true},
+                                                              ScanCase{"x", "x", false, false, true},
+                                                              ScanCase{"kit \xC4\xB0", "kit", true, true, true},
+                                                              ScanCase{"a b", "a b", false, false, false},
+                                                              ScanCase{"{;}", "{;}", true, false, true}),
+                                            test::EveryRunnableWidth()),
+                         test::CaseAndWidthName<ScanCase>);
 
-TEST(BlockScanner, NumbersPiecesOfOverLongLinesAcrossReads)
+class BlockScanner : public ::testing::TestWithParam<VectorWidth> {};
+
+// Scans `text` for "needle", case matched, in reads of random sizes.
+RecordingHandler ScanForNeedle(const std::string& text, VectorWidth width)
+{
+    ScanPlan plan;
+    plan.anchorText = "needle";
+    RecordingHandler handler("needle", false);
+    CBlockScanner scanner(plan, handler, width);
+    std::mt19937 random(3);
+    Scan(scanner, text, random, false);
+    return handler;
+}
+
+TEST_P(BlockScanner, NumbersPiecesOfOverLongLinesAcrossReads)
 {
     // A 1 MB line holding the needle in its 300th piece, then a short matching line.
     std::string text(1'000'000, 'y');
     text.replace(2047 * 299 + 10, 6, "needle");
     text += "\r\nneedle\r\n";
-    ScanPlan plan;
-    plan.anchorText = "needle";
-    RecordingHandler handler("needle", false);
-    CBlockScanner scanner(plan, handler);
-    std::mt19937 random(3);
-    Scan(scanner, text, random, false);
+    const RecordingHandler handler = ScanForNeedle(text, GetParam());
     ASSERT_EQ(handler.rows.size(), 2u);
     EXPECT_EQ(handler.rows[0].first, 300);
     EXPECT_EQ(handler.rows[0].second.size(), 2047u);
@@ -144,12 +159,12 @@ TEST(BlockScanner, NumbersPiecesOfOverLongLinesAcrossReads)
     EXPECT_EQ(handler.rows[1].second, "needle\n");
 }
 
-TEST(BlockScanner, StopsAtTheEndOfTextByte)
+TEST_P(BlockScanner, StopsAtTheEndOfTextByte)
 {
     ScanPlan plan;
     plan.anchorText = "ab";
     RecordingHandler handler("ab", false);
-    CBlockScanner scanner(plan, handler);
+    CBlockScanner scanner(plan, handler, GetParam());
     scanner.Begin();
     const std::string first = "ab\r\nxab\x1A" "ab\n";
     std::memcpy(scanner.Space(), first.data(), first.size());
@@ -158,33 +173,30 @@ TEST(BlockScanner, StopsAtTheEndOfTextByte)
     EXPECT_EQ(handler.rows, (Rows{{1, "ab\n"}, {2, "xab"}}));
 }
 
-TEST(BlockScanner, TestsOnlyPiecesHoldingTheAnchor)
+TEST_P(BlockScanner, TestsOnlyPiecesHoldingTheAnchor)
 {
     std::string text;
     for (int i = 0; i < 10000; ++i) {
         text += i == 5000 ? "the needle here\n" : "nothing to see\n";
     }
-    ScanPlan plan;
-    plan.anchorText = "needle";
-    RecordingHandler handler("needle", false);
-    CBlockScanner scanner(plan, handler);
-    std::mt19937 random(1);
-    Scan(scanner, text, random, false);
+    const RecordingHandler handler = ScanForNeedle(text, GetParam());
     EXPECT_EQ(handler.rows, (Rows{{5001, "the needle here\n"}}));
     EXPECT_EQ(handler.tested, 1u);
 }
 
-TEST(BlockScanner, RestartsNumbersForEveryFile)
+TEST_P(BlockScanner, RestartsNumbersForEveryFile)
 {
     ScanPlan plan;
     plan.anchorText = "z";
     RecordingHandler handler("z", false);
-    CBlockScanner scanner(plan, handler);
+    CBlockScanner scanner(plan, handler, GetParam());
     std::mt19937 random(1);
     Scan(scanner, "a\nz\n", random, false);
     Scan(scanner, "z", random, false);
     EXPECT_EQ(handler.rows, (Rows{{2, "z\n"}, {1, "z"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, BlockScanner, test::EveryRunnableWidth(), test::WidthName);
 
 }  // namespace
 }  // namespace pelkin

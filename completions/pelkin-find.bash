@@ -1,0 +1,77 @@
+# Bash completion for pelkin-find (loaded by bash-completion, whose helpers it uses):
+# options; the window's file types after -p/--pattern; nothing for FIND_TEXT, which
+# is free text; folders only for FOLDER.
+
+# Prints the option in `word` that takes the next word as its argument, if any: a long
+# option of `valued` written without "=", or the last letter of a cluster of short
+# options (as -cp) when that letter is one of `valued`.
+_pelkin_find_valued_option()
+{
+    local word=$1 valued=" $2 " j letter
+    if [[ $word == --* ]]; then
+        [[ $valued == *" $word "* ]] && printf '%s' "$word"
+        return
+    fi
+    # In a cluster, the first letter that takes an argument takes the rest of the word.
+    for ((j = 1; j < ${#word}; j++)); do
+        letter=-${word:j:1}
+        if [[ $valued == *" $letter "* ]]; then
+            ((j == ${#word} - 1)) && printf '%s' "$letter"
+            return
+        fi
+    done
+}
+
+_pelkin_find()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    local flags="-c --match-case -w --whole-word --rows -h --help --version"
+    local valued="-p --pattern"  # options that take an argument
+    local patterns=('*.*' '*.cpp' '*.h' '*.java')
+
+    # The words before the cursor: options, their arguments, "--" and the operands.
+    local i word option="" operands=0 only_operands=false
+    for ((i = 1; i < cword; i++)); do
+        word=${words[i]}
+        if $only_operands || [[ $word != -?* ]]; then
+            ((operands++))
+        elif [[ $word == -- ]]; then
+            only_operands=true
+        else
+            option=$(_pelkin_find_valued_option "$word" "$valued")
+            if [[ -n $option ]]; then
+                ((i++))
+                ((i == cword)) || option=""
+            fi
+        fi
+    done
+    # "--pattern=" and the cursor: the word after "=" is the option's argument.
+    $split && option=$prev
+
+    if [[ -n $option ]]; then
+        if [[ $option == -p || $option == --pattern ]]; then
+            # Quoted, so that the shell hands the pattern over instead of expanding it.
+            local pattern quoted
+            for pattern in "${patterns[@]}"; do
+                quoted="'$pattern'"
+                if [[ $quoted == "$cur"* ]]; then
+                    COMPREPLY+=("$quoted")
+                elif [[ $pattern == "$cur"* ]]; then
+                    COMPREPLY+=("$(printf '%q' "$pattern")")
+                fi
+            done
+        fi
+        return
+    fi
+    if ! $only_operands && [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$flags $valued" -- "$cur")
+        return
+    fi
+    # The first operand is FIND_TEXT, the second FOLDER.
+    if ((operands == 1)); then
+        _filedir -d
+    fi
+}
+complete -F _pelkin_find pelkin-find

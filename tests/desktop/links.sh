@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The About box's links with the real pointer and the desktop's real opener
+# (xdg-open, from xdg-utils, handing web and mail links to $BROWSER here): a link
+# opens exactly when the left button is released over it, whatever was pressed.
+# Usage: links.sh PELKIN
+PELKIN=$1
+source "$(dirname "$0")/session.sh"
+need import convert compare
+
+# The "browser" writes down what it is given, one line a call.
+cat >"$work/browser" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+SCRIPT
+chmod +x "$work/browser"
+: >"$work/opened"
+
+start_x
+xdotool mousemove 0 0
+start_pelkin BROWSER="$work/browser"
+open_about_by_pointer
+
+# The links are the two lowest runs of blue rows (the icon above has blue in it too).
+wait_for 30 "the About box to be painted" settled "$about" "$work/about.png"
+read -r web_x web_y mail_x mail_y < <(convert "$work/about.png" txt:- | awk -F'[,:]' '/#0000FF/ {
+        if ($2 != last) { if ($2 > last + 1) { previous = current; current = "" } last = $2 }
+        if (current == "") current = $1 " " $2
+    } END { print previous, current }')
+[[ -n ${mail_y:-} ]] || fail "no two blue links in the About box"
+about_h=$(xwininfo -id "$about" | awk '/^ *Height:/ {print $NF}')
+away_x=2 away_y=$((about_h - 2))
+on() { echo "--window $about $1 $2"; }
+
+# Pressed on the web link, released away from it: nothing opens.
+xdotool mousemove $(on "$web_x" "$web_y") mousedown 1 mousemove $(on $away_x $away_y) mouseup 1
+# Pressed away, released on the mail link: it opens.
+xdotool mousemove $(on $away_x $away_y) mousedown 1 mousemove $(on "$mail_x" "$mail_y") mouseup 1
+wait_for 60 "the mail link to open (is xdg-utils installed?)" grep -q '^mailto:' "$work/opened"
+# A click on the web link opens it.
+xdotool mousemove $(on "$web_x" "$web_y") click 1
+wait_for 60 "the web link to open" grep -q '^http' "$work/opened"
+
+mapfile -t opened <"$work/opened"
+[[ ${#opened[@]} == 2 && ${opened[0]} == mailto:* && ${opened[1]} == http* ]] ||
+    fail "the links opened, in this order: ${opened[*]}"
+close_about
+xdotool key Escape
+expect_exit 0
+echo "PASSED: links open exactly when released over them"

@@ -1,0 +1,210 @@
+# Shared by the desktop checks: Pelkin under a private X server (Xvfb) with a
+# window manager (openbox), driven with real X input (xdotool) and looked at
+# through the window system (xprop, xwininfo). Sourced; the check defines its steps.
+# A check skips (exit 77) only when a tool it needs is not installed.
+set -euo pipefail
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+fail() {
+    echo "FAILED: $*" >&2
+    for log in "$work"/*.log "$work"/pelkin.err; do
+        [[ -s $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+    done
+    exit 1
+}
+
+need() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh installs it)"
+    done
+}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails the check
+# after SECONDS. Generous limits: the machine may be loaded.
+wait_for() {
+    local limit=$1 what=$2
+    shift 2
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < end)) || fail "timed out after ${limit}s waiting for $what"
+        sleep 0.1
+    done
+}
+
+# start_x [OPENBOX_CONFIG]: a private X server and openbox on it, with a home and a
+# runtime folder of their own. Without a config openbox binds its usual keys
+# (Alt+Space opens its own window menu, as desktops do).
+start_x() {
+    need Xvfb openbox xdotool xprop xwininfo
+    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
+    # No session bus unless a check starts one: nothing autolaunches a bus that outlives it.
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for 60 "the X server" test -s "$work/display"
+    export DISPLAY=:$(head -n 1 "$work/display")
+    openbox --sm-disable ${1:+--config-file "$1"} >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 60 "the window manager" wm_running
+}
+
+wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# start_pelkin [ENV=VALUE...]: runs Pelkin (its output in pelkin.out and pelkin.err,
+# its exit status in pelkin.status once it ends) and waits until its main window is
+# mapped, framed and active: $main is its id.
+start_pelkin() {
+    rm -f "$work/pelkin.pid" "$work/pelkin.status"
+    (
+        env "$@" "$PELKIN" >"$work/pelkin.out" 2>"$work/pelkin.err" &
+        echo $! >"$work/pelkin.pid"
+        status=0
+        wait $! || status=$?
+        echo "$status" >"$work/pelkin.status"
+    ) &
+    pids+=($!)
+    wait_for 30 "Pelkin to start" test -s "$work/pelkin.pid"
+    pelkin_pid=$(<"$work/pelkin.pid")
+    pids+=("$pelkin_pid")
+    wait_for 60 "Pelkin's window" find_main_window
+    wait_for 60 "the window's frame" framed "$main"
+    wait_for 60 "Pelkin's window to be active" is_active "$main"
+}
+
+find_main_window() {
+    main=$(visible_window '^Pelkin$')
+    [[ -n $main ]]
+}
+
+# The id of Pelkin's mapped window with that title (a pattern), or nothing.
+visible_window() {
+    xdotool search --all --pid "$pelkin_pid" --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+}
+
+framed() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '
+}
+
+is_active() {
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]
+}
+
+# An X property of a window, as xprop prints its value (empty when not set).
+property() {
+    xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p'
+}
+
+# Pelkin's pop-up menu (an override-redirect window of its own) is shown.
+popup_open() {
+    local w
+    for w in $(xdotool search --all --pid "$pelkin_pid" --onlyvisible "" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+popup_closed() {
+    ! popup_open
+}
+
+window_gone() {
+    [[ -z $(visible_window "$1") ]]
+}
+
+# Pelkin has ended.
+pelkin_ended() {
+    [[ -s $work/pelkin.status ]]
+}
+
+# expect_exit CODE: waits for Pelkin to end and checks its exit status.
+expect_exit() {
+    wait_for 60 "Pelkin to end" pelkin_ended
+    local status
+    status=$(<"$work/pelkin.status")
+    [[ $status == "$1" ]] || fail "Pelkin ended with status $status, not $1"
+}
+
+# snapshot WINDOW FILE: the window's picture as it is on the screen now.
+snapshot() {
+    import -window "$1" "$2" >/dev/null 2>&1
+}
+
+# settled WINDOW FILE: two pictures of the window a moment apart are the same (it
+# has finished painting); FILE is the picture.
+settled() {
+    snapshot "$1" "$2" || return 1
+    sleep 0.2
+    snapshot "$1" "$work/again.png" || return 1
+    compare -metric AE "$2" "$work/again.png" null: >/dev/null 2>&1
+}
+
+# image_changed WINDOW REFERENCE: the window is still shown and looks different now.
+image_changed() {
+    snapshot "$1" "$work/now.png" || return 1
+    local same=0
+    compare -metric AE "$2" "$work/now.png" null: >/dev/null 2>&1 || same=$?
+    [[ $same == 1 ]]
+}
+
+# open_about_with KEY...: the keys open Pelkin's window menu, whose "&About"
+# opens the About box; $about is its id.
+open_about_with() {
+    xdotool key "$@"
+    wait_for 30 "Pelkin's window menu after $*" popup_open
+    choose_about
+}
+
+# open_about_by_pointer: a right-click on the window's background (below the result
+# list, left of the size grip) opens the window menu, whose "&About" opens the About box.
+open_about_by_pointer() {
+    local height
+    height=$(xwininfo -id "$main" | awk '/^ *Height:/ {print $NF}')
+    xdotool mousemove --window "$main" 10 $((height - 4)) click 3
+    wait_for 30 "Pelkin's window menu after a right-click" popup_open
+    choose_about
+}
+
+choose_about() {
+    xdotool key a
+    wait_for 30 "the About box" find_about
+    wait_for 30 "the About box to be active" is_active "$about"
+}
+
+find_about() {
+    about=$(visible_window '^About$')
+    [[ -n $about ]]
+}
+
+# close_about: Escape ends the About box and the main window is active again.
+close_about() {
+    xdotool key Escape
+    wait_for 30 "the About box to close" window_gone '^About$'
+    wait_for 30 "Pelkin's window to be active again" is_active "$main"
+}
+
+find_browser() {
+    browser=$(visible_window '^Browse for Folder$')
+    [[ -n $browser ]]
+}
