@@ -1,4 +1,4 @@
-// Speed: plain check, length bound, then a table sum eight bytes a load; the font measures only what the table cannot.
+// Speed: plain check sixteen bytes a step, length bound, then a table sum eight bytes a load; the font measures only what the table cannot.
 #include "ui/CellWidthMeter.h"
 
 #include <algorithm>
@@ -22,11 +22,19 @@ int CeilPixels(std::int64_t sixtyFourths)
     return static_cast<int>((sixtyFourths + 63) >> 6);
 }
 
+#if PELKIN_X86_VECTORS
+// Sixteen bytes as one value (SSE2, which every x86-64 processor has).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+#endif
+
 }  // namespace
 
-CellWidthMeter::ByteKinds CellWidthMeter::KindsOf(std::string_view shown)
+[[gnu::always_inline]] inline CellWidthMeter::ByteKinds CellWidthMeter::KindsOf(std::string_view shown) const
 {
-    // Written so that the compiler looks at many bytes a step.
+#if PELKIN_X86_VECTORS
+    if (m_width != VectorWidth::Plain && shown.size() >= 16)
+        return KindsOfSixteens(shown);
+#endif
     unsigned char unknown = 0, tab = 0, notDigit = 0;
     for (char byte : shown) {
         const auto b = static_cast<unsigned char>(byte);
@@ -38,8 +46,37 @@ CellWidthMeter::ByteKinds CellWidthMeter::KindsOf(std::string_view shown)
     return {unknown == 0, tab != 0, notDigit == 0};
 }
 
-CellWidthMeter::CellWidthMeter(const QFont& font)
-    : m_font(font), m_metrics(font)
+#if PELKIN_X86_VECTORS
+CellWidthMeter::ByteKinds CellWidthMeter::KindsOfSixteens(std::string_view shown)
+{
+    // The same, sixteen bytes a step; the last sixteen are looked at again, which
+    // changes nothing, instead of byte by byte.
+    Bytes16 unknown{}, tab{}, notDigit{};
+    const auto look = [&](const char* at) {
+        Bytes16 b;
+        std::memcpy(&b, at, sizeof b);
+        const auto isTab = reinterpret_cast<Bytes16>(b == '\t');
+        unknown |= reinterpret_cast<Bytes16>(static_cast<Bytes16>(b - 0x20) > 0x5E) & ~isTab;
+        tab |= isTab;
+        notDigit |= reinterpret_cast<Bytes16>(static_cast<Bytes16>(b - '0') > 9);
+    };
+    const std::size_t n = shown.size();
+    std::size_t i = 0;
+    for (; i + sizeof(Bytes16) <= n; i += sizeof(Bytes16))
+        look(shown.data() + i);
+    if (i < n)
+        look(shown.data() + n - sizeof(Bytes16));
+    const auto any = [](Bytes16 v) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &v, sizeof halves);
+        return (halves[0] | halves[1]) != 0;
+    };
+    return {!any(unknown), any(tab), !any(notDigit)};
+}
+#endif
+
+CellWidthMeter::CellWidthMeter(const QFont& font, VectorWidth width)
+    : m_font(font), m_metrics(font), m_width(RunnableVectorWidth(width))
 {
     BuildTable();
 }
@@ -121,11 +158,49 @@ std::int64_t CellWidthMeter::Sum(std::string_view plain) const
     return static_cast<std::int64_t>(s0 + s1 + s2 + s3);
 }
 
+[[gnu::always_inline]] inline void CellWidthMeter::LookAtLastCell(std::string_view rest, Widest& widest)
+{
+    // A plain rest holds no separator: all of it is the cell, found without a search.
+    const std::string_view shown = CellText::WithoutLineFeed(rest);
+    const ByteKinds kinds = KindsOf(shown);
+    if (m_bAdditive && kinds.plain)
+        SumIfWider(shown, kinds, widest);
+    else
+        LookAtCell(rest.substr(0, rest.find(FIELD_SEPARATOR)), widest);
+}
+
+[[gnu::always_inline]] inline void CellWidthMeter::LookAtCell(std::string_view cell, Widest& widest)
+{
+    const std::string_view shown = CellText::WithoutLineFeed(cell);
+    const ByteKinds kinds = KindsOf(shown);
+    if (m_bAdditive && kinds.plain)
+        SumIfWider(shown, kinds, widest);
+    else if (!shown.empty())
+        widest.measured = std::max(widest.measured, TextWidth(cell));
+}
+
+[[gnu::always_inline]] inline std::uint64_t CellWidthMeter::WidestByte(const ByteKinds& kinds) const
+{
+    if (kinds.digits)
+        return m_nMaxDigitAdvance64;
+    return kinds.tab ? m_nMaxAdvance64 : m_nMaxPrintableAdvance64;
+}
+
+[[gnu::always_inline]] inline void CellWidthMeter::SumIfWider(std::string_view plain, const ByteKinds& kinds,
+                                                               Widest& widest)
+{
+    // A cell that cannot beat the widest so far, with every byte as wide as it can be, is not summed.
+    const std::int64_t toBeat = std::max<std::int64_t>(widest.sum, std::int64_t{widest.measured} * 64);
+    if (static_cast<std::int64_t>(plain.size() * WidestByte(kinds)) > toBeat)
+        KeepIfWider(plain, widest);
+}
+
 void CellWidthMeter::NoteRow(const RowStore& store, std::size_t row)
 {
     if (m_nRowsSeen + 1 != store.Size())
         return;  // rows not looked at yet: every row is, when the widths are asked for
-    LookAtNewFirstFields(store);
+    if (m_nFirstFieldsSeen != store.FirstFieldCount())
+        LookAtNewFirstFields(store);
     LookAtRow(store, row);
     ++m_nRowsSeen;
 }
@@ -164,40 +239,8 @@ void CellWidthMeter::LookAtRow(const RowStore& store, std::size_t row)
     }
 }
 
-void CellWidthMeter::LookAtLastCell(std::string_view rest, Widest& widest)
+void CellWidthMeter::KeepIfWider(std::string_view plain, Widest& widest)
 {
-    // A plain rest holds no separator: all of it is the cell, found without a search.
-    const std::string_view shown = CellText::WithoutLineFeed(rest);
-    const ByteKinds kinds = KindsOf(shown);
-    if (m_bAdditive && kinds.plain)
-        SumIfWider(shown, kinds, widest);
-    else
-        LookAtCell(rest.substr(0, rest.find(FIELD_SEPARATOR)), widest);
-}
-
-void CellWidthMeter::LookAtCell(std::string_view cell, Widest& widest)
-{
-    const std::string_view shown = CellText::WithoutLineFeed(cell);
-    const ByteKinds kinds = KindsOf(shown);
-    if (m_bAdditive && kinds.plain)
-        SumIfWider(shown, kinds, widest);
-    else if (!shown.empty())
-        widest.measured = std::max(widest.measured, TextWidth(cell));
-}
-
-std::uint64_t CellWidthMeter::WidestByte(const ByteKinds& kinds) const
-{
-    if (kinds.digits)
-        return m_nMaxDigitAdvance64;
-    return kinds.tab ? m_nMaxAdvance64 : m_nMaxPrintableAdvance64;
-}
-
-void CellWidthMeter::SumIfWider(std::string_view plain, const ByteKinds& kinds, Widest& widest)
-{
-    // A cell that cannot beat the widest so far, with every byte as wide as it can be, is not summed.
-    const std::int64_t toBeat = std::max<std::int64_t>(widest.sum, std::int64_t{widest.measured} * 64);
-    if (static_cast<std::int64_t>(plain.size() * WidestByte(kinds)) <= toBeat)
-        return;
     const std::int64_t sum = Sum(plain);
     if (sum > widest.sum) {
         widest.sum = sum;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/Vectorization.h"
 #include "ui/RowStore.h"
 
 namespace pelkin {
@@ -26,7 +27,8 @@ namespace pelkin {
 // they ever disagree, every cell is measured by the font.
 class CellWidthMeter {
 public:
-    explicit CellWidthMeter(const QFont& font);
+    // The plain check runs at `width`, or the widest this machine has when that is narrower.
+    explicit CellWidthMeter(const QFont& font, VectorWidth width = WidestVectorWidth());
 
     // Takes a new font; the next WidestCell() looks at every row again.
     void SetFont(const QFont& font);
@@ -75,15 +77,20 @@ private:
         bool tab;
         bool digits;
     };
-    static ByteKinds KindsOf(std::string_view shown);
+    ByteKinds KindsOf(std::string_view shown) const;
+#if PELKIN_X86_VECTORS
+    static ByteKinds KindsOfSixteens(std::string_view shown);  // at least 16 bytes
+#endif
     // The widest byte a plain cell of these kinds can hold, 1/64 px.
     std::uint64_t WidestByte(const ByteKinds& kinds) const;
     void SumIfWider(std::string_view plain, const ByteKinds& kinds, Widest& widest);
+    void KeepIfWider(std::string_view plain, Widest& widest);
     std::int64_t Sum(std::string_view plain) const;
     bool SumsAgreeWithFont();
 
     QFont m_font;
     QFontMetricsF m_metrics;
+    const VectorWidth m_width;  // of the plain check: plain, or sixteen bytes a step
     std::array<std::uint32_t, 256> m_advance64{};  // of printable ASCII and the tab, 1/64 px
     std::uint64_t m_nMaxAdvance64 = 0;           // widest byte the table knows
     std::uint64_t m_nMaxPrintableAdvance64 = 0;  // the same but the tab

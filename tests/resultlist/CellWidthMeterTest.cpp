@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/RowSink.h"
+#include "search/Vectorization.h"
 #include "ui/CellText.h"
 #include "ui/CellWidthMeter.h"
 #include "ui/RowStore.h"
@@ -164,6 +165,15 @@ void Append(RowStore& store, CellWidthMeter& meter, const std::string& row)
     meter.NoteRow(store, store.Size() - 1);
 }
 
+// Adds a row of the test's data for every vector width this machine runs; `add`
+// puts the other columns after the width.
+template <typename Add>
+void ForEachWidth(const char* name, Add add)
+{
+    for (const VectorWidth width : RunnableVectorWidths())
+        add(QTest::addRow("%s, %s", name, VectorWidthName(width)) << int(width));
+}
+
 void CompareWithFont(CellWidthMeter& meter, const RowStore& store)
 {
     for (int c = 0; c < 3; ++c)
@@ -176,13 +186,19 @@ class CellWidthMeterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void widestCellOfRowsWithGivenFirstFields_data()
+    {
+        QTest::addColumn<int>("width");
+        ForEachWidth("paths with separators", [](QTestData&) {});
+    }
     void widestCellOfRowsWithGivenFirstFields()
     {
         // Paths holding separators, among plain rows: every column's widest cell
         // is the font's measure of the cells as they were meant.
+        QFETCH(int, width);
         QRandomGenerator random(11);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(3);
         std::vector<int> widest(3, 0);
         for (int r = 0; r < 3000; ++r) {
@@ -204,20 +220,22 @@ private slots:
 
     void widestCellMatchesFontOnEveryCell_data()
     {
+        QTest::addColumn<int>("width");
         QTest::addColumn<Rows>("rows");
-        QTest::newRow("mixed") << MixedRows(4000, 42);
-        QTest::newRow("mixed, other seed") << MixedRows(4000, 7);
-        QTest::newRow("ties") << TiedRows();
-        QTest::newRow("growing") << GrowingRows(true);
-        QTest::newRow("shrinking") << GrowingRows(false);
-        QTest::newRow("narrow and wide") << NarrowAndWideRows();
-        QTest::newRow("near ties") << NearTieRows();
+        ForEachWidth("mixed", [](QTestData& row) { row << MixedRows(4000, 42); });
+        ForEachWidth("mixed, other seed", [](QTestData& row) { row << MixedRows(4000, 7); });
+        ForEachWidth("ties", [](QTestData& row) { row << TiedRows(); });
+        ForEachWidth("growing", [](QTestData& row) { row << GrowingRows(true); });
+        ForEachWidth("shrinking", [](QTestData& row) { row << GrowingRows(false); });
+        ForEachWidth("narrow and wide", [](QTestData& row) { row << NarrowAndWideRows(); });
+        ForEachWidth("near ties", [](QTestData& row) { row << NearTieRows(); });
     }
     void widestCellMatchesFontOnEveryCell()
     {
+        QFETCH(int, width);
         QFETCH(Rows, rows);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         QVERIFY(meter.IsAdditive());  // the quick way is the one under test
         meter.Reset(3);
         // Asked for part way, then after more rows, some inserted in front.
@@ -239,17 +257,21 @@ private slots:
 
     void narrowWinnerAfterCloseWideCells_data()
     {
+        QTest::addColumn<int>("width");
         QTest::addColumn<int>("length");
         QTest::addColumn<bool>("last");
         for (const int n : {5, 12, 31, 32, 33, 47, 64, 65, 100, 150}) {
-            QTest::addRow("%d bytes, first", n) << n << false;
-            QTest::addRow("%d bytes, last", n) << n << true;
+            for (const bool last : {false, true}) {
+                const std::string name = std::to_string(n) + (last ? " bytes, last" : " bytes, first");
+                ForEachWidth(name.c_str(), [&](QTestData& row) { row << n << last; });
+            }
         }
     }
     void narrowWinnerAfterCloseWideCells()
     {
         // Each column's widest cell holds narrow bytes only and comes first or
         // last, among many wide cells that fall short of it by a pixel or two.
+        QFETCH(int, width);
         QFETCH(int, length);
         QFETCH(bool, last);
         const QFontMetricsF metrics(ListFont());
@@ -258,7 +280,7 @@ private slots:
         const std::string nearDigits = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(digits)));
         const std::string nearWords = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(words)));
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(3);
         if (!last)
             Append(store, meter, Join({words, digits, words + "\n"}));
@@ -270,11 +292,67 @@ private slots:
         QVERIFY(meter.WidestCell(store, 1) > meter.TextWidth(nearDigits));
     }
 
+    void oddByteAnywhereIsSeen_data()
+    {
+        // One byte that makes a cell wider than a cell of its length would be
+        // otherwise, at every place of cells around the vectors' sixteen bytes.
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QByteArray>("best");
+        QTest::addColumn<QByteArray>("odd");
+        for (const int n : {1, 15, 16, 17, 32, 33, 48}) {
+            std::vector<int> places{0, 15, 16, 31, 32, n / 2, n - 1};
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+            for (const int at : places) {
+                if (at < 0 || at >= n)
+                    continue;
+                const auto with = [&](char filler, char odd) {
+                    QByteArray cell(n, filler);
+                    cell[at] = odd;
+                    return cell;
+                };
+                const std::string place = std::to_string(n) + " bytes, at " + std::to_string(at);
+                // A control byte, shown as its picture: measured by the font, not summed.
+                ForEachWidth(("control, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n, 'i') << with('i', '\x7f'); });
+                // A tab among the widest printable bytes: wider than any printable cell of its length.
+                ForEachWidth(("tab, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n, '@') << with('@', '\t'); });
+                // A letter among digits: wider than any cell of digits of its length.
+                ForEachWidth(("letter among digits, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n, '0') << with('0', 'W'); });
+                // A space among the widest bytes, one more than the widest so far: counted once, it wins.
+                ForEachWidth(("space among the widest, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n - 1, '@') << with('@', ' '); });
+            }
+        }
+    }
+    void oddByteAnywhereIsSeen()
+    {
+        QFETCH(int, width);
+        QFETCH(QByteArray, best);
+        QFETCH(QByteArray, odd);
+        RowStore store;
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
+        meter.Reset(3);
+        for (const QByteArray& cell : {best, odd}) {
+            const std::string text(cell.constData(), std::size_t(cell.size()));
+            Append(store, meter, Join({text, text, text}));
+        }
+        CompareWithFont(meter, store);
+    }
+
+    void widestCellAfterFontAndColumnChanges_data()
+    {
+        QTest::addColumn<int>("width");
+        ForEachWidth("new columns, then new fonts", [](QTestData&) {});
+    }
     void widestCellAfterFontAndColumnChanges()
     {
+        QFETCH(int, width);
         const Rows rows = MixedRows(3000, 3);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(2);
         for (const std::string& row : rows)
             Append(store, meter, row);
@@ -295,10 +373,16 @@ private slots:
         CompareWithFont(meter, store);
     }
 
+    void forgottenRowsStartAfresh_data()
+    {
+        QTest::addColumn<int>("width");
+        ForEachWidth("emptied", [](QTestData&) {});
+    }
     void forgottenRowsStartAfresh()
     {
+        QFETCH(int, width);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(3);
         for (const std::string& row : MixedRows(1000, 5))
             Append(store, meter, row);
