@@ -1,19 +1,22 @@
 // Appends a million realistic rows to the result list, one AddRow at a time (and
 // one AddFileRow at a time, as the search run hands them over, with the path's
-// length), and prints the time per row against a plain vector of strings measured the same
-// way, the time of sizing every column over all rows against the appending, the
-// memory per row against the rows' text bytes, and how long scrolling and
-// selecting take on the full list.
+// length), and prints the time per row against a plain vector of strings measured
+// the same way, the time of sizing every column over all rows against the
+// appending (right after it, and once every row must be looked at again), the
+// resident memory per row against the rows' text bytes and after emptying the
+// list, and how long scrolling and selecting take on the full list.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -103,12 +106,6 @@ RowTexts MakeRows(std::size_t count, unsigned maxRowsPerFile)
     return rows;
 }
 
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // Appends every row to a plain vector of strings, the yardstick for AddRow.
 double PlainAppendSeconds(const RowTexts& rows)
 {
@@ -153,6 +150,22 @@ double Seconds(Action action)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Resident memory of the process, in bytes.
+std::size_t Resident()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+// One row of the table: a name and the best and worst of the rounds.
+void PrintSpread(const char* name, const std::vector<double>& values, double scale, const char* unit)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::printf("  %-30s %8.1f %s (worst round %.1f)\n", name, *low * scale, unit, *high * scale);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,70 +187,83 @@ int main(int argc, char** argv)
     list.AutoSizeColumns(-1);
     QApplication::processEvents();
 
-    // Comparing AddRow with the plain append is only fair when both write to
-    // memory in the same state. Freed memory stays mapped (no trimming, no
-    // mmap'ed chunks), a throw-away round of each side faults its pages in, and
-    // then the two sides take turns for ROUNDS rounds, the best round of each
-    // counting: neither pays page faults the other is spared, and a noisy
-    // round on either side does not decide the ratio. The fresh-heap figures
-    // (pages handed back to the system before each side's first round) come
-    // first, with the memory per row; they are shown, not compared.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // Both sides write to fresh memory, as a search does after the list was
+    // emptied: the heap's free pages go back to the system before each side's
+    // turn (the list gives its own back when emptied), so each pays the page
+    // faults of its memory. The sides take turns for ROUNDS rounds; the best
+    // round of each counts, so that a noisy round on either side does not
+    // decide the ratio.
     constexpr int ROUNDS = 5;
-
-    malloc_trim(0);
-    const double plainCold = PlainAppendSeconds(rows);
-    malloc_trim(0);
-    const std::size_t before = HeapInUse();
-    const double listCold = ListAppendSeconds(list, rows);
-    const double announceCold = Seconds([&] { list.FlushPendingRows(); });
-    const double autoSizeCold = Seconds([&] { list.AutoSizeColumns(-1); });
-    const double bytesPerRow = double(HeapInUse() - before) / double(count);
-    const double autoSizeAgain = Seconds([&] { list.AutoSizeColumns(-1); });
-    const int widths[3] = {list.GetColumnWidth(0), list.GetColumnWidth(1), list.GetColumnWidth(2)};
-    list.DeleteAllItems();
-
-    PlainAppendSeconds(rows);  // throw-away rounds: every page both sides use is now mapped
-    ListAppendSeconds(list, rows);
-    list.DeleteAllItems();
-    double plainBest = 1e9, listBest = 1e9, fileRowBest = 1e9, announceBest = 1e9, autoSizeBest = 1e9;
+    std::vector<double> plain, addRow, fileRow, announce, autoSize, fileAutoSize;
+    std::size_t residentPerRow = 0, residentLeft = 0;
+    int widths[3] = {};
+    bool sameWidths = true;
     for (int round = 0; round < ROUNDS; ++round) {
-        plainBest = std::min(plainBest, PlainAppendSeconds(rows));
-        fileRowBest = std::min(fileRowBest, ListFileRowSeconds(list, rows));
+        malloc_trim(0);
+        plain.push_back(PlainAppendSeconds(rows));
+
+        malloc_trim(0);
+        const std::size_t before = Resident();
+        addRow.push_back(ListAppendSeconds(list, rows));
+        announce.push_back(Seconds([&] { list.FlushPendingRows(); }));
+        autoSize.push_back(Seconds([&] { list.AutoSizeColumns(-1); }));
+        residentPerRow = (Resident() - before) / count;
+        const int got[3] = {list.GetColumnWidth(0), list.GetColumnWidth(1), list.GetColumnWidth(2)};
+        if (round == 0)
+            std::copy(std::begin(got), std::end(got), widths);
+        sameWidths = sameWidths && std::equal(std::begin(got), std::end(got), widths);
         list.DeleteAllItems();
-        listBest = std::min(listBest, ListAppendSeconds(list, rows));
-        announceBest = std::min(announceBest, Seconds([&] { list.FlushPendingRows(); }));
-        autoSizeBest = std::min(autoSizeBest, Seconds([&] { list.AutoSizeColumns(-1); }));
+        malloc_trim(0);
+        residentLeft = Resident() - std::min(Resident(), before);
+
+        fileRow.push_back(ListFileRowSeconds(list, rows));
+        list.FlushPendingRows();
+        fileAutoSize.push_back(Seconds([&] { list.AutoSizeColumns(-1); }));
+        sameWidths = sameWidths && list.GetColumnWidth(0) == widths[0] && list.GetColumnWidth(1) == widths[1] &&
+                     list.GetColumnWidth(2) == widths[2];
         if (round + 1 < ROUNDS)
             list.DeleteAllItems();
     }
-    const bool sameWidths = widths[0] == list.GetColumnWidth(0) && widths[1] == list.GetColumnWidth(1) &&
-                            widths[2] == list.GetColumnWidth(2);
+    const double best = *std::min_element(plain.begin(), plain.end());
+    const double bestAddRow = *std::min_element(addRow.begin(), addRow.end());
+    const double bestFileRow = *std::min_element(fileRow.begin(), fileRow.end());
+    const double bestAutoSize = *std::min_element(autoSize.begin(), autoSize.end());
+    const double bestFileAutoSize = *std::min_element(fileAutoSize.begin(), fileAutoSize.end());
 
-    const double n = double(count);
-    const double ns = 1e9 / n;
-    std::printf("rows                         %zu (text %.1f bytes a row, 1 to %u rows a file)\n", count, textPerRow,
+    const double ns = 1e9 / double(count);
+    std::printf("rows                              %zu (text %.1f bytes a row, 1 to %u rows a file)\n", count, textPerRow,
                 maxRowsPerFile);
-    std::printf("pre-faulted, best of %d rounds each, taking turns:\n", ROUNDS);
-    std::printf("  plain vector<string> append  %6.1f ns a row\n", plainBest * ns);
-    std::printf("  CResultList::AddRow          %6.1f ns a row\n", listBest * ns);
-    std::printf("  AddRow / plain append        %6.2fx\n", listBest / plainBest);
-    std::printf("  CResultList::AddFileRow      %6.1f ns a row = %.2fx plain append\n", fileRowBest * ns,
-                fileRowBest / plainBest);
-    std::printf("  AutoSizeColumns(-1), all     %6.1f ms = %.2fx all the AddRows (%.1f ms)\n", autoSizeBest * 1e3,
-                autoSizeBest / listBest, listBest * 1e3);
-    std::printf("  announcing rows to the view  %6.1f ms (otherwise on the next turn of the event loop)\n",
-                announceBest * 1e3);
-    std::printf("fresh heap, first round of each:\n");
-    std::printf("  plain vector<string> append  %6.1f ns a row\n", plainCold * ns);
-    std::printf("  CResultList::AddRow          %6.1f ns a row\n", listCold * ns);
-    std::printf("  AutoSizeColumns(-1), all     %6.1f ms (announcing: %.1f ms)\n", autoSizeCold * 1e3,
-                announceCold * 1e3);
-    std::printf("  AutoSizeColumns(-1), again   %6.3f ms (widths %d %d %d%s)\n", autoSizeAgain * 1e3, widths[0],
-                widths[1], widths[2], sameWidths ? "" : ", NOT THE SAME IN LATER ROUNDS");
-    std::printf("memory                       %.1f bytes a row = text + %.1f bytes\n", bytesPerRow,
-                bytesPerRow - textPerRow);
+    std::printf("fresh memory, best of %d rounds each, taking turns:\n", ROUNDS);
+    PrintSpread("plain vector<string> append", plain, ns, "ns a row");
+    PrintSpread("CResultList::AddRow", addRow, ns, "ns a row");
+    PrintSpread("CResultList::AddFileRow", fileRow, ns, "ns a row");
+    PrintSpread("announcing rows to the view", announce, 1e3, "ms");
+    PrintSpread("AutoSizeColumns(-1) after AddRow", autoSize, 1e3, "ms");
+    PrintSpread("AutoSizeColumns(-1), file rows", fileAutoSize, 1e3, "ms");
+    std::printf("  AddRow / plain append             %.2fx (target at most 3)\n", bestAddRow / best);
+    std::printf("  AddFileRow / plain append         %.2fx\n", bestFileRow / best);
+    std::printf("  AutoSizeColumns / the appending   %.2fx after AddRow, %.2fx after AddFileRow (target at most 1)\n",
+                bestAutoSize / bestAddRow, bestFileAutoSize / bestFileRow);
+    std::printf("  widths                            %d %d %d%s\n", widths[0], widths[1], widths[2],
+                sameWidths ? "" : ", NOT THE SAME IN EVERY ROUND");
+    std::printf("memory (resident, rows shown)       %zu bytes a row = text %+.1f bytes (target at most text + 48)\n",
+                residentPerRow, double(residentPerRow) - textPerRow);
+    std::printf("resident after DeleteAllItems       %.1f MiB more than before the rows\n",
+                double(residentLeft) / (1024.0 * 1024.0));
+
+    // New columns make every stored row be looked at again, from memory, when the widths are asked for.
+    std::vector<double> again;
+    for (int round = 0; round < ROUNDS; ++round) {
+        list.SetColumns(pelkin::IDS_RESULT_COLUMNS);
+        again.push_back(Seconds([&] { list.AutoSizeColumns(-1); }));
+    }
+    const double bestAgain = *std::min_element(again.begin(), again.end());
+    PrintSpread("AutoSizeColumns(-1), new columns", again, 1e3, "ms");
+    std::printf("  every row looked at again         %.2fx the appending%s\n", bestAgain / bestFileRow,
+                list.GetColumnWidth(0) == widths[0] && list.GetColumnWidth(1) == widths[1] &&
+                        list.GetColumnWidth(2) == widths[2]
+                    ? ""
+                    : ", NOT THE SAME WIDTHS");
 
     QApplication::processEvents();
     const double paint = Seconds([&] { list.viewport()->repaint(); });

@@ -3,7 +3,7 @@
 # the Release build, then the Debian package made from it and checked (lintian, its
 # files, a search from it unpacked; installed and removed with apt-get where
 # PELKIN_TEST_INSTALL=1, as in CI), then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the engine's tests with its plain-byte loops
+# UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then the engine, pelkin-find and their tests
 # with ThreadSanitizer (the parallel search above all), then each fuzz target for a few
 # seconds (clang, libFuzzer) with its committed regression inputs.
@@ -50,7 +50,7 @@ build_and_test() {
 run_tests build/release
 ./packaging/check_package.sh build/package/pelkin_*.deb
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
-build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF
+build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
 build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
     -- -L '^(engine|cli|hostile|parallel)$'
 

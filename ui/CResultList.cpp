@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -57,11 +59,7 @@ void CResultList::SetUpView()
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
-    QHeaderView* rows = verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(RowHeight());
+    SetUpRowHeader();
 
     QHeaderView* columns = horizontalHeader();
     columns->setSectionsClickable(true);
@@ -71,6 +69,15 @@ void CResultList::SetUpView()
     columns->setStretchLastSection(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+void CResultList::SetUpRowHeader()
+{
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(RowHeight());
 }
 
 int CResultList::RowHeight() const
@@ -122,10 +129,7 @@ int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t fi
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
         return index;
-    if (index + 1 == GetItemCount())
-        m_meter.NoteAppendedRow(m_pModel->Store(), rowText);
-    else
-        m_meter.NoteInsertedRow(m_pModel->Store(), static_cast<std::size_t>(index));
+    m_meter.NoteRow(m_pModel->Store(), static_cast<std::size_t>(index));
     return index;
 }
 
@@ -177,6 +181,12 @@ void CResultList::DeleteAllItems()
 {
     m_pModel->Clear();
     m_meter.ForgetRows();
+    // The row header keeps room for every row it ever had; a new one starts empty.
+    setVerticalHeader(new QHeaderView(Qt::Vertical, this));
+    SetUpRowHeader();
+    // The next rows show from the first row and the first column.
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 int CResultList::GetItemCount() const
@@ -341,7 +351,64 @@ void CResultList::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        // Sideways the list scrolls; the focus stays on its row.
+        horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                          : QAbstractSlider::SliderSingleStepAdd);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+QModelIndex CResultList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and the last row, with or without Ctrl.
+    const int rows = m_pModel->rowCount();
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (cursorAction == MoveHome && rows > 0)
+        return m_pModel->index(0, column);
+    if (cursorAction == MoveEnd && rows > 0)
+        return m_pModel->index(rows - 1, column);
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags CResultList::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // Ctrl+Home and Ctrl+End select the row they go to, as Home and End do.
+    const auto* key = event != nullptr && event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event) : nullptr;
+    if (key != nullptr && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+        (key->modifiers() & Qt::ControlModifier)) {
+        const QKeyEvent withoutControl(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier);
+        return QTableView::selectionCommand(index, &withoutControl);
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+void CResultList::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (hasFocus())
+        DrawFocusRow();
+}
+
+void CResultList::DrawFocusRow()
+{
+    const QModelIndex current = currentIndex();
+    const int count = GetColumnCount();
+    if (!current.isValid() || count == 0)
+        return;
+    const int left = columnViewportPosition(0);
+    const int right = columnViewportPosition(count - 1) + columnWidth(count - 1);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    // Shown whenever the list has the focus, not only once the keyboard moved it.
+    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    option.rect = QRect(left, rowViewportPosition(current.row()), right - left, rowHeight(current.row()));
+    const bool selected = selectionModel()->isSelected(current);
+    option.backgroundColor = palette().color(selected ? QPalette::Highlight : QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void CResultList::mouseDoubleClickEvent(QMouseEvent* event)

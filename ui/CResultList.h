@@ -20,9 +20,13 @@ struct MenuTemplate;
 // separated by FIELD_SEPARATOR. Whole rows are selected (several at once); the
 // header can be clicked and does nothing; the selection is not shown while the
 // list does not have the focus. Cells keep the bytes they were given and show
-// them decoded as UTF-8 on one line. It tells its parent about the Delete key,
-// double-clicks and commands chosen in its context menus through signals, and
-// copies the selected rows as tab-separated text on Ctrl+C.
+// them decoded as UTF-8 on one line. Keys work as in a list in report view:
+// Home and End (also with Ctrl) go to the first and last row, the arrow and page
+// keys move by rows (Shift extends the selection), Left and Right scroll
+// sideways; the focused row shows a focus rectangle while the list has the focus.
+// It tells its parent about the Delete key, double-clicks and commands chosen in
+// its context menus through signals, and copies the selected rows as
+// tab-separated text on Ctrl+C.
 class CResultList : public QTableView, public RowSink {
     Q_OBJECT
 
@@ -57,6 +61,7 @@ public:
     // list's right edge. An index with no column does nothing.
     void AutoSizeColumns(int column = -1);
 
+    // Removes every row; the view goes back to the first row and the first column.
     void DeleteAllItems();
     int GetItemCount() const;
     // The exact bytes given to AddRow or AddFileRow for that cell; empty for a cell that does not exist.
@@ -115,6 +120,10 @@ protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -122,10 +131,12 @@ protected:
 
 private:
     void SetUpView();
+    void SetUpRowHeader();
     int StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength);
     static QFont MeasuringFont(QFont font);
     void KeepMeasuringFont();
     void CopySelection() const;
+    void DrawFocusRow();
     std::string SelectedRowsText() const;
     int HeadingWidth(int column) const;
     int SpaceLeftForLastColumn() const;

@@ -4,11 +4,6 @@
 
 namespace pelkin {
 
-QString CellText::Plain(std::string_view bytes)
-{
-    return DecodeBytes(WithoutLineFeed(bytes));
-}
-
 QString CellText::Display(std::string_view bytes)
 {
     QString text = DecodeBytes(WithoutLineFeed(bytes));

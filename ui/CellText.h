@@ -14,10 +14,6 @@ public:
     // line and paragraph separators as U+FFFD. The result never breaks a line.
     static QString Display(std::string_view bytes);
 
-    // The bytes decoded as UTF-8 without one trailing line feed, controls kept:
-    // the text that a copy puts on the clipboard.
-    static QString Plain(std::string_view bytes);
-
     // One trailing line feed removed, if there is one.
     static std::string_view WithoutLineFeed(std::string_view bytes)
     {

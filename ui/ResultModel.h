@@ -1,3 +1,4 @@
+// Speed: rows are announced to the view in batches, so a million appends do not lay the view out a million times.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -53,9 +54,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // Role under which data() gives a cell's original bytes as a QByteArray.
-    static constexpr int BytesRole = Qt::UserRole + 1;
 
 private:
     RowStore m_store;

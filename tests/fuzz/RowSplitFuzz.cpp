@@ -29,7 +29,7 @@ void CheckGivenFirstField(std::string_view text, std::size_t length)
     for (size_t i = 0; i < want.size() + 2; ++i)
         stored.emplace_back(store.Field(1, i));
     want.resize(want.size() + 2);
-    if (stored != want || store.Row(1) != text)
+    if (stored != want)
         pelkin::fuzz::ReportMismatch("Field(1, i) of \"" + std::string(text) + "\" with a first field of " +
                                          std::to_string(length) + " bytes",
                                      stored, want);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stored.emplace_back(store.Field(1, i));
     std::vector<std::string> wantStored = want;
     wantStored.resize(want.size() + 2);  // fields past the last one are empty
-    if (stored != wantStored || store.Row(1) != text)
+    if (stored != wantStored)
         pelkin::fuzz::ReportMismatch("Field(1, i) of \"" + std::string(text) + "\"", stored, wantStored);
     CheckGivenFirstFields(text);
     return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/RowSink.h"
+#include "search/Vectorization.h"
 #include "ui/CellText.h"
 #include "ui/CellWidthMeter.h"
 #include "ui/RowStore.h"
@@ -161,7 +162,16 @@ int WidestByFont(const CellWidthMeter& meter, const RowStore& store, std::size_t
 void Append(RowStore& store, CellWidthMeter& meter, const std::string& row)
 {
     QVERIFY(store.Append(row));
-    meter.NoteAppendedRow(store, row);
+    meter.NoteRow(store, store.Size() - 1);
+}
+
+// Adds a row of the test's data for every vector width this machine runs; `add`
+// puts the other columns after the width.
+template <typename Add>
+void ForEachWidth(const char* name, Add add)
+{
+    for (const VectorWidth width : RunnableVectorWidths())
+        add(QTest::addRow("%s, %s", name, VectorWidthName(width)) << int(width));
 }
 
 void CompareWithFont(CellWidthMeter& meter, const RowStore& store)
@@ -176,140 +186,19 @@ class CellWidthMeterTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void recordKnowsItsFields_data()
+    void widestCellOfRowsWithGivenFirstFields_data()
     {
-        QTest::addColumn<QByteArray>("row");
-        QTest::addColumn<bool>("plain");
-        QTest::addColumn<bool>("tab");
-        QTest::newRow("three fields") << QByteArray("/a/b.cpp\x01" "12\x01" "int x;\n") << true << false;
-        QTest::newRow("long, separators past 32 bytes")
-            << QByteArray("/home/dev/src/some/rather/long/path/name.cpp\x01" "123456\x01" "\treturn value + count;\n")
-            << true << true;
-        QTest::newRow("one field") << QByteArray("just one field") << true << false;
-        QTest::newRow("empty") << QByteArray("") << true << false;
-        QTest::newRow("empty fields") << QByteArray("\x01\x01") << true << false;
-        QTest::newRow("trailing separator") << QByteArray("a\x01") << true << false;
-        QTest::newRow("four fields") << QByteArray("a\x01" "b\x01" "c\x01" "d") << true << false;
-        QTest::newRow("four fields, long")
-            << QByteArray("0123456789012345678901234567890123456789\x01" "b\x01" "c\x01" "d\n") << true << false;
-        QTest::newRow("line feed inside") << QByteArray("a\nb\x01" "c") << false << false;
-        QTest::newRow("line feed only") << QByteArray("\n") << true << false;
-        QTest::newRow("non-ASCII") << QByteArray("/home/j\xc3\xbcrgen/x\x01" "1\x01" "y") << false << false;
-        QTest::newRow("control byte, long")
-            << QByteArray("/a/b\x01" "1\x01" "0123456789012345678901234567890123456789\x1b") << false << false;
-        QTest::newRow("DEL") << QByteArray("a\x7f") << false << false;
-        QTest::newRow("first separator far in")
-            << QByteArray(std::string(20000, 'p').c_str()) + "\x01" "7\x01" "line\n" << true << false;
-        QTest::newRow("second separator far in")
-            << QByteArray("p\x01") + QByteArray(std::string(20000, '7').c_str()) + "\x01" "line\n" << true << false;
+        QTest::addColumn<int>("width");
+        ForEachWidth("paths with separators", [](QTestData&) {});
     }
-    void recordKnowsItsFields()
-    {
-        QFETCH(QByteArray, row);
-        QFETCH(bool, plain);
-        QFETCH(bool, tab);
-        RowStore store;
-        const std::string text(row.constData(), std::size_t(row.size()));
-        QVERIFY(store.Append("before"));
-        QVERIFY(store.Append(text));
-        const RowStore::Record& record = store.At(1);
-        QCOMPARE(record.IsPlainAscii(), plain);
-        QCOMPARE(record.HasTab(), tab);
-        for (std::size_t field = 0; field < 5; ++field) {
-            const std::string_view expected = RowStore::FieldAt(text, field);
-            QCOMPARE(std::string(record.Field(field)), std::string(expected));
-            QCOMPARE(std::string(record.FieldWithoutLineFeed(field)), std::string(CellText::WithoutLineFeed(expected)));
-            QVERIFY(record.FieldLengthBound(field) >= expected.size());
-            if (field < 2 && text.size() < 16000)
-                QCOMPARE(record.FieldLengthBound(field), expected.size());
-        }
-    }
-
-    void recordKeepsAGivenFirstField_data()
-    {
-        // A row given with its first field's length: that field holds every byte
-        // up to there, separators included; the rest is split at every separator.
-        QTest::addColumn<QByteArray>("first");
-        QTest::addColumn<QByteArray>("rest");
-        QTest::addColumn<bool>("hasRest");
-        const QByteArray far(20000, 'p');
-        QTest::newRow("plain path") << QByteArray("/a/b.cpp") << QByteArray("12\x01" "int x;\n") << true;
-        QTest::newRow("separator in path") << QByteArray("/a\x01" "b.cpp") << QByteArray("12\x01" "int x;\n") << true;
-        QTest::newRow("number's field in path")
-            << QByteArray("/a\x01" "12\x01" "b.cpp") << QByteArray("7\x01" "x\x01" "y\n") << true;
-        QTest::newRow("path of separators") << QByteArray("\x01\x01") << QByteArray("3\x01") << true;
-        QTest::newRow("path ends in a separator") << QByteArray("a\x01") << QByteArray("5\x01" "z") << true;
-        QTest::newRow("empty path") << QByteArray("") << QByteArray("1\x01" "x") << true;
-        QTest::newRow("long path, separators past 32 bytes")
-            << QByteArray("/home/dev/src/some/rather/long/\x01path/name\x01.cpp")
-            << QByteArray("123456\x01" "\treturn value + count;\n") << true;
-        QTest::newRow("open failure") << QByteArray("Could not open file /q\x01r") << QByteArray() << false;
-        QTest::newRow("open failure, line feed")
-            << QByteArray("Could not open file /q\x01r\x01" "1\x01\n") << QByteArray() << false;
-        QTest::newRow("open failure, plain") << QByteArray("Could not open file /q") << QByteArray() << false;
-        for (const int length : {16381, 16382, 16383})
-            QTest::addRow("path of %d bytes", length)
-                << QByteArray(10, 'p') + "\x01" + QByteArray(length - 11, 'q') << QByteArray("9\x01" "line\n") << true;
-        QTest::newRow("path far in, separator in it")
-            << QByteArray(10, 'p') + "\x01" + far << QByteArray("7\x01" "line\x01" "more\n") << true;
-        QTest::newRow("path far in, plain") << far << QByteArray("7\x01" "line\n") << true;
-        QTest::newRow("open failure far in") << far + "\x01" + far << QByteArray() << false;
-        QTest::newRow("second separator far in")
-            << QByteArray("a\x01" "b") << QByteArray(20000, '7') + "\x01" "line\x01" "z" << true;
-    }
-    void recordKeepsAGivenFirstField()
-    {
-        QFETCH(QByteArray, first);
-        QFETCH(QByteArray, rest);
-        QFETCH(bool, hasRest);
-        const std::string path(first.constData(), std::size_t(first.size()));
-        const std::string after(rest.constData(), std::size_t(rest.size()));
-        const std::string text = hasRest ? path + FIELD_SEPARATOR + after : path;
-        for (const bool inserted : {false, true}) {
-            RowStore store;
-            QVERIFY(store.Append("before\x01" "1"));
-            QVERIFY(store.Append("after\x01" "2"));
-            QVERIFY(inserted ? store.Insert(1, text, path.size()) : store.Append(text, path.size()));
-            const RowStore::Record& record = store.At(inserted ? 1 : 2);
-            QCOMPARE(std::string(record.Text()), text);
-            for (std::size_t field = 0; field < 5; ++field) {
-                const std::string expected =
-                    field == 0 ? path : hasRest ? std::string(RowStore::FieldAt(after, field - 1)) : std::string();
-                QCOMPARE(std::string(record.Field(field)), expected);
-                QCOMPARE(std::string(record.FieldWithoutLineFeed(field)),
-                         std::string(CellText::WithoutLineFeed(expected)));
-                QVERIFY(record.FieldLengthBound(field) >= expected.size());
-            }
-            if (path.find(FIELD_SEPARATOR) != std::string::npos)
-                QVERIFY(!record.IsPlainAscii());  // the first cell shows a control character
-            QCOMPARE(std::string(store.Row(0)), std::string("before\x01" "1"));
-            QCOMPARE(std::string(store.Field(inserted ? 2 : 1, 1)), std::string("2"));
-        }
-    }
-
-    void recordSplitsAsUsualWhenTheLengthIsNotAtASeparator_data()
-    {
-        QTest::addColumn<int>("length");
-        QTest::newRow("inside a field") << 1;
-        QTest::newRow("beyond the end") << 10;
-    }
-    void recordSplitsAsUsualWhenTheLengthIsNotAtASeparator()
-    {
-        QFETCH(int, length);
-        RowStore store;
-        QVERIFY(store.Append("ab\x01" "c\x01" "d", std::size_t(length)));
-        QCOMPARE(std::string(store.Field(0, 0)), std::string("ab"));
-        QCOMPARE(std::string(store.Field(0, 1)), std::string("c"));
-        QCOMPARE(std::string(store.Field(0, 2)), std::string("d"));
-    }
-
     void widestCellOfRowsWithGivenFirstFields()
     {
         // Paths holding separators, among plain rows: every column's widest cell
         // is the font's measure of the cells as they were meant.
+        QFETCH(int, width);
         QRandomGenerator random(11);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(3);
         std::vector<int> widest(3, 0);
         for (int r = 0; r < 3000; ++r) {
@@ -320,7 +209,7 @@ private slots:
             const std::string line = RandomCell(random, 60, r % 7 != 0) + "\n";
             const std::string text = path + FIELD_SEPARATOR + number + FIELD_SEPARATOR + line;
             QVERIFY(store.Append(text, path.size()));
-            meter.NoteAppendedRow(store, text);
+            meter.NoteRow(store, store.Size() - 1);
             const std::string cells[3] = {path, number, line};
             for (std::size_t c = 0; c < 3; ++c)
                 widest[c] = std::max(widest[c], meter.TextWidth(cells[c]));
@@ -331,20 +220,22 @@ private slots:
 
     void widestCellMatchesFontOnEveryCell_data()
     {
+        QTest::addColumn<int>("width");
         QTest::addColumn<Rows>("rows");
-        QTest::newRow("mixed") << MixedRows(4000, 42);
-        QTest::newRow("mixed, other seed") << MixedRows(4000, 7);
-        QTest::newRow("ties") << TiedRows();
-        QTest::newRow("growing") << GrowingRows(true);
-        QTest::newRow("shrinking") << GrowingRows(false);
-        QTest::newRow("narrow and wide") << NarrowAndWideRows();
-        QTest::newRow("near ties") << NearTieRows();
+        ForEachWidth("mixed", [](QTestData& row) { row << MixedRows(4000, 42); });
+        ForEachWidth("mixed, other seed", [](QTestData& row) { row << MixedRows(4000, 7); });
+        ForEachWidth("ties", [](QTestData& row) { row << TiedRows(); });
+        ForEachWidth("growing", [](QTestData& row) { row << GrowingRows(true); });
+        ForEachWidth("shrinking", [](QTestData& row) { row << GrowingRows(false); });
+        ForEachWidth("narrow and wide", [](QTestData& row) { row << NarrowAndWideRows(); });
+        ForEachWidth("near ties", [](QTestData& row) { row << NearTieRows(); });
     }
     void widestCellMatchesFontOnEveryCell()
     {
+        QFETCH(int, width);
         QFETCH(Rows, rows);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         QVERIFY(meter.IsAdditive());  // the quick way is the one under test
         meter.Reset(3);
         // Asked for part way, then after more rows, some inserted in front.
@@ -355,7 +246,7 @@ private slots:
         for (std::size_t r = half; r < rows.size(); ++r) {
             if (r % 97 == 0) {
                 QVERIFY(store.Insert(r % 13, rows[r]));
-                meter.NoteInsertedRow(store, r % 13);
+                meter.NoteRow(store, r % 13);
             } else {
                 Append(store, meter, rows[r]);
             }
@@ -366,17 +257,21 @@ private slots:
 
     void narrowWinnerAfterCloseWideCells_data()
     {
+        QTest::addColumn<int>("width");
         QTest::addColumn<int>("length");
         QTest::addColumn<bool>("last");
         for (const int n : {5, 12, 31, 32, 33, 47, 64, 65, 100, 150}) {
-            QTest::addRow("%d bytes, first", n) << n << false;
-            QTest::addRow("%d bytes, last", n) << n << true;
+            for (const bool last : {false, true}) {
+                const std::string name = std::to_string(n) + (last ? " bytes, last" : " bytes, first");
+                ForEachWidth(name.c_str(), [&](QTestData& row) { row << n << last; });
+            }
         }
     }
     void narrowWinnerAfterCloseWideCells()
     {
         // Each column's widest cell holds narrow bytes only and comes first or
         // last, among many wide cells that fall short of it by a pixel or two.
+        QFETCH(int, width);
         QFETCH(int, length);
         QFETCH(bool, last);
         const QFontMetricsF metrics(ListFont());
@@ -385,7 +280,7 @@ private slots:
         const std::string nearDigits = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(digits)));
         const std::string nearWords = JustNarrower(metrics, metrics.horizontalAdvance(QString::fromStdString(words)));
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(3);
         if (!last)
             Append(store, meter, Join({words, digits, words + "\n"}));
@@ -397,11 +292,67 @@ private slots:
         QVERIFY(meter.WidestCell(store, 1) > meter.TextWidth(nearDigits));
     }
 
+    void oddByteAnywhereIsSeen_data()
+    {
+        // One byte that makes a cell wider than a cell of its length would be
+        // otherwise, at every place of cells around the vectors' sixteen bytes.
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QByteArray>("best");
+        QTest::addColumn<QByteArray>("odd");
+        for (const int n : {1, 15, 16, 17, 32, 33, 48}) {
+            std::vector<int> places{0, 15, 16, 31, 32, n / 2, n - 1};
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+            for (const int at : places) {
+                if (at < 0 || at >= n)
+                    continue;
+                const auto with = [&](char filler, char odd) {
+                    QByteArray cell(n, filler);
+                    cell[at] = odd;
+                    return cell;
+                };
+                const std::string place = std::to_string(n) + " bytes, at " + std::to_string(at);
+                // A control byte, shown as its picture: measured by the font, not summed.
+                ForEachWidth(("control, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n, 'i') << with('i', '\x7f'); });
+                // A tab among the widest printable bytes: wider than any printable cell of its length.
+                ForEachWidth(("tab, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n, '@') << with('@', '\t'); });
+                // A letter among digits: wider than any cell of digits of its length.
+                ForEachWidth(("letter among digits, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n, '0') << with('0', 'W'); });
+                // A space among the widest bytes, one more than the widest so far: counted once, it wins.
+                ForEachWidth(("space among the widest, " + place).c_str(),
+                             [&](QTestData& row) { row << QByteArray(n - 1, '@') << with('@', ' '); });
+            }
+        }
+    }
+    void oddByteAnywhereIsSeen()
+    {
+        QFETCH(int, width);
+        QFETCH(QByteArray, best);
+        QFETCH(QByteArray, odd);
+        RowStore store;
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
+        meter.Reset(3);
+        for (const QByteArray& cell : {best, odd}) {
+            const std::string text(cell.constData(), std::size_t(cell.size()));
+            Append(store, meter, Join({text, text, text}));
+        }
+        CompareWithFont(meter, store);
+    }
+
+    void widestCellAfterFontAndColumnChanges_data()
+    {
+        QTest::addColumn<int>("width");
+        ForEachWidth("new columns, then new fonts", [](QTestData&) {});
+    }
     void widestCellAfterFontAndColumnChanges()
     {
+        QFETCH(int, width);
         const Rows rows = MixedRows(3000, 3);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(2);
         for (const std::string& row : rows)
             Append(store, meter, row);
@@ -422,10 +373,16 @@ private slots:
         CompareWithFont(meter, store);
     }
 
+    void forgottenRowsStartAfresh_data()
+    {
+        QTest::addColumn<int>("width");
+        ForEachWidth("emptied", [](QTestData&) {});
+    }
     void forgottenRowsStartAfresh()
     {
+        QFETCH(int, width);
         RowStore store;
-        CellWidthMeter meter(ListFont());
+        CellWidthMeter meter(ListFont(), VectorWidth(width));
         meter.Reset(3);
         for (const std::string& row : MixedRows(1000, 5))
             Append(store, meter, row);

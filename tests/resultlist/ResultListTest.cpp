@@ -24,6 +24,7 @@
 using namespace pelkin;
 using Strings = std::vector<std::string>;
 Q_DECLARE_METATYPE(Strings)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 namespace {
 
@@ -147,6 +148,24 @@ void ContextMenuAt(QWidget* widget, QPoint local)
 QColor PixelAt(QWidget* widget, QPoint point)
 {
     return widget->grab().toImage().pixelColor(point);
+}
+
+// The rows selected, in order.
+QList<int> SelectedRows(const CResultList& list)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : list.selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> Span(int first, int last)
+{
+    QList<int> rows;
+    for (int row = first; row <= last; ++row)
+        rows << row;
+    return rows;
 }
 
 int TextWidth(const CResultList& list, std::string_view bytes)
@@ -396,7 +415,6 @@ private slots:
         QCOMPARE(display, shown);
         for (QChar c : display)
             QVERIFY2(c >= QChar(0x20) && c != QChar(0x2028) && c != QChar(0x2029), "a control character is shown");
-        QCOMPARE(list->model()->index(0, 2).data(Qt::UserRole + 1).toByteArray(), field);
     }
 
     void autoSizeEmptyListFitsHeadings()
@@ -749,6 +767,7 @@ private slots:
         ShowFocused(*list);
         list->AutoSizeColumns(-1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 1, 0));
+        QTest::keyClick(list.get(), Qt::Key_Down, Qt::ControlModifier);  // the focus (and its rectangle) to the next row
         const QPoint spot(list->viewport()->width() - 4, CellCentre(*list, 1, 2).y());
         QTRY_COMPARE(PixelAt(list->viewport(), spot), list->palette().color(QPalette::Active, QPalette::Highlight));
         list->clearFocus();
@@ -821,6 +840,136 @@ private slots:
                          "/p/c.cpp\t3\tno line feed\n"
                          "Could not open file /p/d\t\t\n"
                          "/p/e.cpp\t5\tf\u00fcnf\uFFFD\n"));
+    }
+
+    void deletingAllItemsReturnsToTheTopLeft()
+    {
+        // A new search after scrolling down and sideways shows its first row and first column.
+        auto list = MakeList();
+        list->resize(300, 200);
+        const std::string line(300, 'x');
+        for (int r = 0; r < 200; ++r)
+            list->AddRow(Row({"/src/file.cpp", std::to_string(r + 1), line}).c_str());
+        list->AutoSizeColumns(-1);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        QVERIFY(list->verticalScrollBar()->value() > 0 && list->horizontalScrollBar()->value() > 0);
+
+        list->DeleteAllItems();
+        for (int r = 0; r < 200; ++r)
+            list->AddRow(Row({"/src/other.cpp", std::to_string(r + 1), line}).c_str());
+        list->AutoSizeColumns(-1);
+        QApplication::processEvents();
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+        QCOMPARE(list->rowAt(1), 0);
+        QCOMPARE(list->columnViewportPosition(0), 0);
+    }
+
+    void keysMoveAsInAReportList_data()
+    {
+        // From row 5 of 40 rows, ten to a page: where the focus goes and which rows are selected.
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("current");  // -1: a page further down, -2: a page further up
+        QTest::addColumn<bool>("extends");  // rows from 5 to the current one are selected
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("Home") << int(Qt::Key_Home) << none << 1 << 0 << false;
+        QTest::newRow("End") << int(Qt::Key_End) << none << 1 << 39 << false;
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1 << 0 << false;
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1 << 39 << false;
+        QTest::newRow("Shift+Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << 0 << true;
+        QTest::newRow("Shift+End") << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << 39 << true;
+        QTest::newRow("Down") << int(Qt::Key_Down) << none << 1 << 6 << false;
+        QTest::newRow("Up") << int(Qt::Key_Up) << none << 1 << 4 << false;
+        QTest::newRow("Shift+Down twice") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << 7 << true;
+        QTest::newRow("Shift+Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << 4 << true;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << 1 << -1 << false;
+        QTest::newRow("Shift+Page Down") << int(Qt::Key_PageDown) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << -1
+                                         << true;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << 1 << 0 << false;
+        QTest::newRow("Page Up from below") << int(Qt::Key_PageUp) << none << 3 << 0 << false;
+    }
+    void keysMoveAsInAReportList()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, presses);
+        QFETCH(int, current);
+        QFETCH(bool, extends);
+        auto list = MakeList(40);
+        list->resize(300, list->horizontalHeader()->sizeHint().height() + 10 * list->RowHeight() + 2 * list->frameWidth());
+        list->AutoSizeColumns(-1);
+        ShowFocused(*list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 5, 0));
+        QCOMPARE(SelectedRows(*list), QList<int>{5});
+        for (int press = 0; press < presses; ++press)
+            QTest::keyClick(list.get(), Qt::Key(key), modifiers);
+        const int row = list->currentIndex().row();
+        if (current == -1)
+            QVERIFY2(row >= 5 + 8, "a page further down");
+        else
+            QCOMPARE(row, current);
+        QCOMPARE(SelectedRows(*list), extends ? Span(std::min(row, 5), std::max(row, 5)) : QList<int>{row});
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);  // no key here scrolls sideways
+        const QRect shown = list->visualRect(list->currentIndex());
+        QVERIFY(list->viewport()->rect().contains(shown.center()));
+    }
+
+    void leftAndRightScrollSideways()
+    {
+        auto list = MakeList(6);
+        list->AddRow(Row({"/src/wide.cpp", "7", std::string(400, 'w')}).c_str());
+        list->resize(300, 250);
+        list->AutoSizeColumns(-1);
+        ShowFocused(*list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 3, 0));
+        QScrollBar* sideways = list->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0);
+        // Step by step through the whole width, the wide last column included, and back.
+        int steps = 0;
+        for (int before = -1; sideways->value() != before && steps < 1000; ++steps) {
+            before = sideways->value();
+            QTest::keyClick(list.get(), Qt::Key_Right);
+        }
+        QCOMPARE(sideways->value(), sideways->maximum());
+        QVERIFY2(steps > 4, "more steps than columns");
+        while (sideways->value() > 0 && steps-- > 0)
+            QTest::keyClick(list.get(), Qt::Key_Left);
+        QCOMPARE(sideways->value(), 0);
+        QCOMPARE(list->currentIndex().row(), 3);
+        QCOMPARE(SelectedRows(*list), QList<int>{3});
+    }
+
+    void focusedRowShowsAFocusRectangle()
+    {
+        // Rows that look alike, the focus on one of them but none selected: only the focus tells them apart.
+        auto list = MakeList();
+        for (int r = 0; r < 5; ++r)
+            list->AddRow(Row({"/src/same.cpp", "1", "the same line"}).c_str());
+        list->AutoSizeColumns(-1);
+        QWidget other;
+        other.show();
+        ShowFocused(*list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 0, 0));
+        QTest::keyClick(list.get(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(list.get(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QCOMPARE(SelectedRows(*list), QList<int>{0});
+        const auto rowImage = [&](int row) {
+            const QRect cells(0, list->rowViewportPosition(row), list->columnViewportPosition(2) + list->columnWidth(2),
+                              list->rowHeight(row));
+            return list->viewport()->grab(cells).toImage();
+        };
+        QVERIFY(rowImage(2) != rowImage(3));
+        QCOMPARE(rowImage(1), rowImage(3));
+        other.activateWindow();
+        other.setFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        QTRY_COMPARE(rowImage(2), rowImage(3));
     }
 
     void typingJumpsToRow()

@@ -1,0 +1,164 @@
+// One search through the main window, offscreen, as the user runs it: the find
+// text and folder typed in, then OnFind, timed from the call until the rows are
+// painted and until the last row is shown (scrolled to and painted). Prints the
+// rows, their text bytes, the times, the process's peak resident memory, and
+// what stays resident after a later search of a few rows and after emptying the
+// list. bench/window.sh runs it against pelkin-find on the same tree.
+//
+//   window_bench FIND_TEXT FOLDER [LATER_FIND_TEXT]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "app/ResourceIds.h"
+#include "search/SearchRun.h"
+#include "ui/CResultList.h"
+#include "ui/CSearchDlg.h"
+
+namespace {
+
+// A field of /proc/self/status ("VmHWM", "VmRSS") in KiB.
+long StatusKib(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+// User and system time of the process so far, in seconds.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Mib(long kib)
+{
+    return double(kib) / 1024.0;
+}
+
+// Counts the rows and the bytes of their texts, as the list gets them.
+class CountingSink : public pelkin::RowSink {
+public:
+    void AddRow(std::string_view rowText) override
+    {
+        ++rows;
+        bytes += rowText.size();
+    }
+    long long rows = 0;
+    long long bytes = 0;
+};
+
+void Type(pelkin::CSearchDlg& dlg, int id, const char* text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)))
+        edit->setText(QString::fromLocal8Bit(text));
+}
+
+// The time until the window has handled everything the search left for it to do.
+void SettleAndPaint(pelkin::CSearchDlg& dlg)
+{
+    QApplication::processEvents();
+    dlg.repaint();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_bench FIND_TEXT FOLDER [LATER_FIND_TEXT]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    pelkin::CSearchDlg dlg;
+    if (!dlg.Create())
+        return 1;
+    dlg.resize(1000, 700);
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg))
+        return 1;
+    auto* list = qobject_cast<pelkin::CResultList*>(dlg.GetDlgItem(pelkin::IDC_RESULTS));
+    Type(dlg, pelkin::IDC_FIND_WHAT, argv[1]);
+    Type(dlg, pelkin::IDC_FOLDER, argv[2]);
+    SettleAndPaint(dlg);
+
+    // The bytes of the rows, counted by the same search outside the window (which
+    // also brings the tree into the cache).
+    pelkin::SearchRequest request;
+    request.findText = argv[1];
+    request.folder = argv[2];
+    request.pattern = "*.*";
+    CountingSink counted;
+    QElapsedTimer engineTimer;
+    const double engineCpuStart = CpuSeconds();
+    engineTimer.start();
+    pelkin::RunSearch(request, counted);
+    const double engineOnly = engineTimer.nsecsElapsed() / 1e9;
+    const double engineCpu = CpuSeconds() - engineCpuStart;
+    const long startKib = StatusKib("VmRSS");
+
+    QElapsedTimer timer;
+    const double cpuStart = CpuSeconds();
+    timer.start();
+    dlg.OnFind();
+    const double found = timer.nsecsElapsed() / 1e9;
+    SettleAndPaint(dlg);
+    const double painted = timer.nsecsElapsed() / 1e9;
+    list->scrollToBottom();
+    list->viewport()->repaint();
+    const double lastShown = timer.nsecsElapsed() / 1e9;
+    const double cpu = CpuSeconds() - cpuStart;
+    const long peakKib = StatusKib("VmHWM");
+    const int rows = list->GetItemCount();
+    const QRect lastRow = list->visualRect(list->model()->index(rows - 1, 0));
+    const bool lastRowShown = rows == 0 || list->viewport()->rect().contains(lastRow.center());
+
+    const char* later = argc > 3 ? argv[3] : "\x7f\x7f no such text \x7f\x7f";
+    Type(dlg, pelkin::IDC_FIND_WHAT, later);
+    dlg.OnFind();
+    SettleAndPaint(dlg);
+    const long laterKib = StatusKib("VmRSS");
+    const int laterRows = list->GetItemCount();
+    Type(dlg, pelkin::IDC_FIND_WHAT, "");
+    dlg.OnFind();
+    SettleAndPaint(dlg);
+    const long emptiedKib = StatusKib("VmRSS");
+
+    const double textMib = double(counted.bytes) / (1024.0 * 1024.0);
+    const double perRowMib = 64.0 * double(rows) / (1024.0 * 1024.0);
+    std::printf("rows: %d\n", rows);
+    std::printf("rows counted by the search alone: %lld%s\n", counted.rows, counted.rows == rows ? "" : " (DIFFERENT)");
+    std::printf("row text: %.1f MiB\n", textMib);
+    std::printf("search alone, rows counted: %.3f s\n", engineOnly);
+    std::printf("search alone, processor time: %.3f s\n", engineCpu);
+    std::printf("OnFind: %.3f s\n", found);
+    std::printf("to the rows painted: %.3f s\n", painted);
+    std::printf("to the last row shown: %.3f s%s\n", lastShown, lastRowShown ? "" : " (LAST ROW NOT SHOWN)");
+    std::printf("to the last row shown, processor time: %.3f s\n", cpu);
+    std::printf("resident before: %.1f MiB\n", Mib(startKib));
+    std::printf("peak resident: %.1f MiB\n", Mib(peakKib));
+    std::printf("peak target: %.1f MiB\n", textMib + perRowMib + 64.0);
+    std::printf("after a later search of %d rows: %.1f MiB more than before\n", laterRows, Mib(laterKib - startKib));
+    std::printf("after emptying: %.1f MiB more than before\n", Mib(emptiedKib - startKib));
+    std::printf("free in the heap, not given back: %.1f MiB\n", double(mallinfo2().fordblks) / (1024.0 * 1024.0));
+    return 0;
+}

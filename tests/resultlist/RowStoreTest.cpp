@@ -1,0 +1,163 @@
+// The result list's row store: every field of every row read back exactly, with
+// the first field found at the first separator or given by its length, rows
+// appended or inserted, and a file's path kept once for its rows.
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "search/RowSink.h"
+#include "ui/RowStore.h"
+
+using namespace pelkin;
+
+namespace {
+
+std::string Bytes(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// The fields a row is meant to have: the first `firstLength` bytes (or up to the
+// first separator), then the rest split at every separator; empty past the last.
+std::vector<std::string> MeantFields(const std::string& text, std::size_t firstLength, std::size_t count)
+{
+    const std::size_t end = firstLength != RowStore::FIRST_FIELD_FOUND ? firstLength : text.find(FIELD_SEPARATOR);
+    std::vector<std::string> fields{text.substr(0, end)};
+    if (end < text.size()) {
+        for (std::string_view field : RowStore::SplitFields(std::string_view(text).substr(end + 1)))
+            fields.emplace_back(field);
+    }
+    fields.resize(std::max(fields.size(), count));
+    return fields;
+}
+
+std::vector<std::string> StoredFields(const RowStore& store, std::size_t row, std::size_t count)
+{
+    std::vector<std::string> fields;
+    for (std::size_t field = 0; field < count; ++field)
+        fields.emplace_back(store.Field(row, field));
+    return fields;
+}
+
+}  // namespace
+
+class RowStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fieldsReadBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::newRow("three fields") << QByteArray("/a/b.cpp\x01" "12\x01" "int x;\n");
+        QTest::newRow("long") << QByteArray("/home/dev/src/some/rather/long/path/name.cpp\x01" "123456\x01"
+                                            "\treturn value + count;\n");
+        QTest::newRow("one field") << QByteArray("just one field");
+        QTest::newRow("empty fields") << QByteArray("\x01\x01");
+        QTest::newRow("leading separator") << QByteArray("\x01" "b");
+        QTest::newRow("trailing separator") << QByteArray("a\x01");
+        QTest::newRow("four fields") << QByteArray("a\x01" "b\x01" "c\x01" "d");
+        QTest::newRow("line feeds") << QByteArray("a\nb\x01" "c\n\n");
+        QTest::newRow("non-ASCII") << QByteArray("/home/j\xc3\xbcrgen/x\x01" "1\x01" "\xff\xfe y");
+        QTest::newRow("far separators") << QByteArray(20000, 'p') + "\x01" + QByteArray(20000, '7') + "\x01" "line\n";
+    }
+    void fieldsReadBackExactly()
+    {
+        QFETCH(QByteArray, row);
+        const std::string text = Bytes(row);
+        RowStore store;
+        QVERIFY(store.Append("before\x01" "1"));
+        QVERIFY(store.Append(text));
+        QVERIFY(store.Insert(1, text));
+        QCOMPARE(store.Size(), std::size_t(3));
+        for (std::size_t r : {1, 2})
+            QCOMPARE(StoredFields(store, r, 6), MeantFields(text, RowStore::FIRST_FIELD_FOUND, 6));
+        QCOMPARE(std::string(store.Field(0, 0)), std::string("before"));
+        QCOMPARE(std::string(store.Field(0, 1)), std::string("1"));
+    }
+
+    void givenFirstFieldHoldsItsSeparators_data()
+    {
+        // A row given with its first field's length: that field holds every byte
+        // up to there, separators included; the rest is split at every separator.
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<bool>("hasRest");
+        QTest::newRow("plain path") << QByteArray("/a/b.cpp") << QByteArray("12\x01" "int x;\n") << true;
+        QTest::newRow("separator in path") << QByteArray("/a\x01" "b.cpp") << QByteArray("12\x01" "int x;\n") << true;
+        QTest::newRow("number's field in path")
+            << QByteArray("/a\x01" "12\x01" "b.cpp") << QByteArray("7\x01" "x\x01" "y\n") << true;
+        QTest::newRow("path of separators") << QByteArray("\x01\x01") << QByteArray("3\x01") << true;
+        QTest::newRow("path ends in a separator") << QByteArray("a\x01") << QByteArray("5\x01" "z") << true;
+        QTest::newRow("empty path") << QByteArray("") << QByteArray("1\x01" "x") << true;
+        QTest::newRow("open failure") << QByteArray("Could not open file /q\x01r") << QByteArray() << false;
+        QTest::newRow("open failure, line feed")
+            << QByteArray("Could not open file /q\x01r\x01" "1\x01\n") << QByteArray() << false;
+        QTest::newRow("path far in, separator in it")
+            << QByteArray(10, 'p') + "\x01" + QByteArray(20000, 'q') << QByteArray("7\x01" "line\x01" "more\n") << true;
+    }
+    void givenFirstFieldHoldsItsSeparators()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, rest);
+        QFETCH(bool, hasRest);
+        const std::string path = Bytes(first);
+        const std::string text = hasRest ? path + FIELD_SEPARATOR + Bytes(rest) : path;
+        for (const bool inserted : {false, true}) {
+            RowStore store;
+            QVERIFY(store.Append("before\x01" "1"));
+            QVERIFY(store.Append("after\x01" "2"));
+            QVERIFY(inserted ? store.Insert(1, text, path.size()) : store.Append(text, path.size()));
+            QCOMPARE(StoredFields(store, inserted ? 1 : 2, 6), MeantFields(text, path.size(), 6));
+            QCOMPARE(std::string(store.Field(inserted ? 2 : 1, 1)), std::string("2"));
+        }
+    }
+
+    void lengthNotAtASeparatorIsNotTaken_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("inside a field") << 1;
+        QTest::newRow("beyond the end") << 10;
+    }
+    void lengthNotAtASeparatorIsNotTaken()
+    {
+        QFETCH(int, length);
+        RowStore store;
+        QVERIFY(store.Append("ab\x01" "c\x01" "d", std::size_t(length)));
+        QCOMPARE(StoredFields(store, 0, 3), (std::vector<std::string>{"ab", "c", "d"}));
+    }
+
+    void rowsOfOneFileShareTheirPath()
+    {
+        // Runs of rows with the same first field keep it once, in the order the runs came.
+        RowStore store;
+        for (const char* row : {"/a\x01" "1\x01" "x", "/a\x01" "2\x01" "y", "/b\x01" "1\x01" "z", "/a\x01" "9\x01" "w"})
+            QVERIFY(store.Append(row));
+        QVERIFY(store.Append("/b\x01" "5", 2));
+        QVERIFY(store.Insert(0, "/c"));
+        QCOMPARE(store.FirstFieldCount(), std::size_t(5));
+        QStringList firsts;
+        for (std::size_t k = 0; k < store.FirstFieldCount(); ++k)
+            firsts << QString::fromStdString(std::string(store.FirstField(k)));
+        QCOMPARE(firsts, (QStringList{"/a", "/b", "/a", "/b", "/c"}));
+        QStringList rows;
+        for (std::size_t r = 0; r < store.Size(); ++r)
+            rows << QString::fromStdString(std::string(store.Field(r, 0)) + ":" + std::string(store.Rest(r)));
+        QCOMPARE(rows, (QStringList{"/c:", "/a:1\x01x", "/a:2\x01y", "/b:1\x01z", "/a:9\x01w", "/b:5"}));
+    }
+
+    void clearForgetsEveryRow()
+    {
+        RowStore store;
+        for (int r = 0; r < 20000; ++r)
+            QVERIFY(store.Append("/some/path/" + std::to_string(r / 10) + "\x01" + std::to_string(r) + "\x01" "line\n"));
+        store.Clear();
+        QCOMPARE(store.Size(), std::size_t(0));
+        QCOMPARE(store.FirstFieldCount(), std::size_t(0));
+        QVERIFY(store.Append("/x\x01" "1"));
+        QCOMPARE(StoredFields(store, 0, 3), (std::vector<std::string>{"/x", "1", ""}));
+        QCOMPARE(store.FirstFieldCount(), std::size_t(1));
+    }
+};
+
+QTEST_APPLESS_MAIN(RowStoreTest)
+#include "RowStoreTest.moc"
