@@ -1,5 +1,6 @@
 // pelkin-find: runs one search from the command line and prints its rows.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/FindOptions.h"
 #include "cli/OutputBuffer.h"
@@ -41,6 +43,16 @@ int FolderError(const std::string& folder)
         return errno;
     close(fd);
     return 0;
+}
+
+// The output when it is a file, which the tree searched may hold: its rows depend on
+// what has been written to it when it is read.
+std::vector<pelkin::FileIdentity> OutputFiles()
+{
+    struct stat st {};
+    if (fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode))
+        return {pelkin::FileIdentity(st.st_dev, st.st_ino)};
+    return {};
 }
 
 // Prints a fixed text to standard output; false, with a message, when that fails.
@@ -86,9 +98,11 @@ int main(int argc, char** argv)
     pelkin::RowPrinter printer(out, options.rawRows);
     pelkin::SearchSettings settings;
     settings.stop = &stop;
-    const bool searched = options.threads == 1
-                              ? pelkin::RunSearch(options.request, printer, settings)
-                              : pelkin::RunParallelSearch(options.request, printer, settings, {.threads = options.threads});
+    const bool searched =
+        options.threads == 1
+            ? pelkin::RunSearch(options.request, printer, settings)
+            : pelkin::RunParallelSearch(options.request, printer, settings,
+                                        {.threads = options.threads, .sinkFiles = OutputFiles()});
     if (!searched) {
         PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
         return kExitTrouble;

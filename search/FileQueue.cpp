@@ -74,17 +74,45 @@ void CFileQueue::MarkDone(std::size_t from, std::size_t to)
         At(index).state = Slot::State::Done;
 }
 
-// Bytes held of the file due, being handed on or not yet.
+// What keeping `chunk` costs: its memory, the string that holds it in its file's list
+// and the allocator's heads of both.
+std::size_t CFileQueue::CostOf(const std::string& chunk)
+{
+    return chunk.capacity() + sizeof(std::string) + 32;
+}
+
+// What the chunks of the file due cost, being handed on or not yet.
 std::size_t CFileQueue::HeldForDue() const
 {
     return m_nPrinting + (m_slots.empty() ? 0 : m_slots.front().bytes);
 }
 
-// Bytes held that count against the chunks of file `index`: for the file due its own,
-// for any other those of every file not due.
-std::size_t CFileQueue::HeldAgainst(std::size_t index) const
+// Under the lock: whether a chunk of file `index` costing `cost` fits (see the class
+// comment), were the chunks held of all files to cost `held`: the file due has a
+// share of the limit for itself, later files what the chunks held leave of the rest.
+bool CFileQueue::Fits(std::size_t index, std::size_t cost, std::size_t held) const
 {
-    return index == m_nFirst ? HeldForDue() : m_nHeld - HeldForDue();
+    const std::size_t dueShare = m_nLimit / 8;
+    if (index == m_nFirst) {
+        const std::size_t own = HeldForDue();
+        return own == 0 || own + cost <= dueShare;
+    }
+    return held == 0 || held + cost <= m_nLimit - dueShare;
+}
+
+// Under the lock: wakes the workers waiting for room whose chunks now fit, in walk
+// order and only as many as fit together (or every one once stopped), so that room
+// for one chunk wakes one worker, not all.
+void CFileQueue::WakeWaiters()
+{
+    std::size_t held = m_nHeld;
+    for (Waiter* waiter : m_waiters) {
+        if (Stopped() || Fits(waiter->index, waiter->cost, held)) {
+            waiter->wake.notify_one();
+            if (waiter->index != m_nFirst)
+                held += waiter->cost;
+        }
+    }
 }
 
 void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last)
@@ -93,23 +121,26 @@ void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& r
     MarkDone(doneFrom, index);
     PassFinished();
     if (!rows.empty()) {
-        const std::size_t size = rows.size();
-        ++m_nHeldWaiters;
-        m_cvHeld.wait(lock, [&] {
-            const std::size_t held = HeldAgainst(index);
-            return Stopped() || held == 0 || held + size <= m_nLimit;
-        });
-        --m_nHeldWaiters;
+        const std::size_t cost = CostOf(rows);
+        if (!Stopped() && !Fits(index, cost, m_nHeld)) {
+            Waiter waiter{index, cost, {}};
+            const auto place = std::upper_bound(m_waiters.begin(), m_waiters.end(), index,
+                                                [](std::size_t at, const Waiter* other) { return at < other->index; });
+            m_waiters.insert(place, &waiter);
+            waiter.wake.wait(lock, [&] { return Stopped() || Fits(index, cost, m_nHeld); });
+            std::erase(m_waiters, &waiter);
+        }
         if (Stopped()) {
             rows.clear();
             return;
         }
         Slot& slot = At(index);
+        const bool buffer = rows.capacity() >= SPARE_MIN;
         slot.chunks.push_back(std::move(rows));
-        rows = std::string();
-        slot.bytes += size;
-        m_nHeld += size;
-        m_nPeak = std::max(m_nPeak, m_nHeld - HeldForDue());
+        rows = buffer ? TakeSpare() : std::string();
+        slot.bytes += cost;
+        m_nHeld += cost;
+        m_nPeak = std::max(m_nPeak, m_nHeld);
     }
     if (last)
         At(index).state = Slot::State::Done;
@@ -136,8 +167,7 @@ void CFileQueue::PassFinished()
     }
     if (m_nFirst != before) {
         m_nDue.store(m_nFirst, std::memory_order_relaxed);
-        if (m_nHeldWaiters > 0)
-            m_cvHeld.notify_all();
+        WakeWaiters();
     }
 }
 
@@ -168,13 +198,14 @@ CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry)
         if (!m_slots.empty()) {
             Slot& front = m_slots.front();
             if (front.HoldsRows()) {
+                const std::size_t cost = CostOf(front.chunks[front.handedOn]);
                 rows = std::move(front.chunks[front.handedOn++]);
                 if (!front.HoldsRows()) {
                     front.chunks.clear();
                     front.handedOn = 0;
                 }
-                front.bytes -= rows.size();
-                m_nPrinting = rows.size();
+                front.bytes -= cost;
+                m_nPrinting = cost;
                 return Due::Rows;
             }
             if (front.state == Slot::State::Retry) {
@@ -191,14 +222,27 @@ CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry)
     }
 }
 
-void CFileQueue::Printed()
+void CFileQueue::Printed(std::string& chunk)
 {
     const std::lock_guard lock(m_mutex);
     m_nHeld -= m_nPrinting;
     m_nPrinting = 0;
+    if (m_spare.size() < SPARE_CHUNKS && chunk.capacity() >= SPARE_MIN) {
+        chunk.clear();
+        m_spare.push_back(std::move(chunk));
+    }
     PassFinished();
-    if (m_nHeldWaiters > 0)
-        m_cvHeld.notify_all();
+    WakeWaiters();
+}
+
+// Under the lock: a buffer a chunk was handed on in, for a worker's next chunk, or none.
+std::string CFileQueue::TakeSpare()
+{
+    if (m_spare.empty())
+        return {};
+    std::string spare = std::move(m_spare.back());
+    m_spare.pop_back();
+    return spare;
 }
 
 void CFileQueue::Stop()
@@ -206,7 +250,7 @@ void CFileQueue::Stop()
     const std::lock_guard lock(m_mutex);
     m_bStopped = true;
     m_cvIdle.notify_all();
-    m_cvHeld.notify_all();
+    WakeWaiters();
     m_cvHandler.notify_all();
 }
 

@@ -18,13 +18,15 @@ namespace pelkin {
 //
 // Files are handed to workers in walk order. A worker hands a file's rows on in
 // chunks (bytes it encodes itself). The file due is the first whose rows have not all
-// been handed on: its chunks go to the handing thread as they come. Chunks of files
-// not yet due are held, at most `heldRowLimit` bytes of them (a single chunk larger
-// than that excepted): a worker whose chunk would go beyond waits, until its file is
-// due or enough has been handed on. The file due waits only while its own chunks not
-// yet handed on pass the limit. No interleaving can deadlock: files are taken in
-// order, so the file due is always being searched or done, and the file due never
-// waits for any other.
+// been handed on: its chunks go to the handing thread as they come. Chunks held count
+// by what keeping them costs (their memory and their share of the lists that hold
+// them), all together at most `heldRowLimit`: the file due may hold an eighth of it
+// not yet handed on, and a later file adds a chunk only while all chunks held leave
+// that eighth free. A worker whose chunk does not fit waits, until its file is due or
+// enough has been handed on; a single chunk too large to fit is taken once nothing
+// is held (of the file due: nothing of its own). No interleaving can deadlock: files
+// are taken in order, so the file due is always being searched or done, and the file
+// due never waits for any other.
 class CFileQueue {
 public:
     // A file handed to a worker. `path` stays valid until the file's rows are complete.
@@ -60,15 +62,17 @@ public:
     // Other work for waiting workers: wakes up to `count` of them.
     void Signal(std::size_t count);
 
-    // Hands on a chunk of the rows of file `index` (`rows` is left empty; it may be
-    // empty); `last`: the file's rows are complete. The files of the same run from
-    // `doneFrom` to before `index` are complete too, without rows (a worker need not
-    // say so file by file). Waits while over the limit (see above), or drops the chunk
-    // once stopped.
+    // Hands on a chunk of the rows of file `index` (`rows` may be empty); `last`: the
+    // file's rows are complete. The files of the same run from `doneFrom` to before
+    // `index` are complete too, without rows (a worker need not say so file by file).
+    // Waits while the chunk does not fit (see above), or drops it once stopped.
+    // `rows` is left empty, or, when it was a buffer of SPARE_MIN bytes or more, may
+    // get an empty buffer that a chunk was handed on in.
     void Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last);
-    // File `index` could not be opened for lack of descriptors (those from `doneFrom`
-    // to before it are complete without rows): the handing thread searches it itself
-    // when it is due, and then calls Publish(index, index, empty, true).
+    // File `index` is left to the handing thread (a worker had no descriptor for it,
+    // or the sink writes to it; those from `doneFrom` to before it are complete
+    // without rows): the handing thread searches it itself when it is due, and then
+    // calls Publish(index, index, empty, true).
     void Retry(std::size_t doneFrom, std::size_t index);
     // Whether file `index` is the one due; a hint, read without the lock.
     bool IsDue(std::size_t index) const { return m_nDue.load(std::memory_order_relaxed) == index; }
@@ -77,14 +81,15 @@ public:
     // (Rows: call Printed once it is handed on), a file to search itself (Retry: its
     // index and task), or the end (End: every file done, or stopped).
     Due NextDue(std::string& rows, Task& retry);
-    // The chunk NextDue gave has been handed on: its memory counts no more.
-    void Printed();
+    // The chunk NextDue gave has been handed on: its memory counts no more, and its
+    // buffer may serve a worker's next chunk (`chunk` is left empty then).
+    void Printed(std::string& chunk);
 
     // Ends every wait; chunks handed on after this are dropped. Any thread.
     void Stop();
     bool Stopped() const { return m_bStopped.load(std::memory_order_relaxed); }
 
-    // The most bytes of rows of files not yet due ever held at once (for tests of the limit).
+    // The most that the chunks held ever cost at once (for tests of the limit).
     std::size_t PeakHeldBytes() const;
 
 private:
@@ -96,30 +101,48 @@ private:
         State state = State::Waiting;
         std::vector<std::string> chunks;  // those from `handedOn` on are still held
         std::size_t handedOn = 0;
-        std::size_t bytes = 0;            // in the chunks held
+        std::size_t bytes = 0;            // what the chunks held cost
         bool HoldsRows() const { return handedOn < chunks.size(); }
     };
 
+    // A worker waiting for room for a chunk of file `index` costing `cost`.
+    struct Waiter {
+        std::size_t index;
+        std::size_t cost;
+        std::condition_variable wake;
+    };
+
     Slot& At(std::size_t index) { return m_slots[index - m_nFirst]; }
+    static std::size_t CostOf(const std::string& chunk);
+    std::string TakeSpare();
     void MarkDone(std::size_t from, std::size_t to);
     std::size_t HeldForDue() const;
-    std::size_t HeldAgainst(std::size_t index) const;
+    bool Fits(std::size_t index, std::size_t cost, std::size_t held) const;
+    void WakeWaiters();
     void PassFinished();
     bool HandlerHasWork() const;
     void WakeHandler();
 
+    // Buffers of chunks handed on are kept for workers' next chunks, so that memory
+    // freed on one thread serves the next chunk on another: a chunk made in the
+    // memory of the thread that made it and freed on the handing thread would
+    // otherwise leave that memory unused but held. At most this many, of at least
+    // SPARE_MIN bytes.
+    static constexpr std::size_t SPARE_CHUNKS = 64;
+    static constexpr std::size_t SPARE_MIN = 32 * 1024;
+
     const std::size_t m_nLimit;
     mutable std::mutex m_mutex;
     std::condition_variable m_cvIdle;     // workers waiting for a file
-    std::condition_variable m_cvHeld;     // workers waiting for room for their rows
     std::condition_variable m_cvHandler;  // the handing thread
     std::deque<Slot> m_slots;             // from the file due on
+    std::vector<std::string> m_spare;     // empty buffers of chunks handed on
+    std::vector<Waiter*> m_waiters;       // workers waiting for room for a chunk, in walk order
     std::size_t m_nFirst = 0;             // the file due
     std::size_t m_nNext = 0;              // the next file to hand to a worker
-    std::size_t m_nHeld = 0;              // bytes of rows held, those being handed on included
-    std::size_t m_nPrinting = 0;          // bytes of the chunk being handed on
+    std::size_t m_nHeld = 0;              // what the chunks held cost, the one being handed on included
+    std::size_t m_nPrinting = 0;          // what the chunk being handed on costs
     std::size_t m_nPeak = 0;
-    int m_nHeldWaiters = 0;
     bool m_bHandlerWaits = false;
     bool m_bEnd = false;
     std::atomic<int> m_nIdle{0};

@@ -1,5 +1,6 @@
 #include "search/FileSearcher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <initializer_list>
@@ -71,15 +72,24 @@ void CFileSearcher::AddOpenFailedRow(const std::string& path, RowSink& sink)
     sink.AddFileRow(m_strRow, m_strRow.size());
 }
 
-CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayRetry,
+bool CFileSearcher::IsSinkFile(const FileIdentity& file) const
+{
+    return m_pSinkFiles != nullptr && std::find(m_pSinkFiles->begin(), m_pSinkFiles->end(), file) != m_pSinkFiles->end();
+}
+
+CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                                              const std::function<void()>& beforeRead)
 {
     if (knownNotRegular || !m_file.Open(path.c_str(), m_folder)) {
         const int error = knownNotRegular ? 0 : m_file.OpenError();
-        if (mayRetry && (error == EMFILE || error == ENFILE))
-            return Outcome::OutOfDescriptors;
+        if (mayLeave && (error == EMFILE || error == ENFILE))
+            return Outcome::Left;
         AddOpenFailedRow(path, sink);
         return Outcome::Searched;
+    }
+    if (mayLeave && IsSinkFile(m_file.Identity())) {
+        m_file.Close();
+        return Outcome::Left;
     }
     m_pPath = &path;
     m_pSink = &sink;

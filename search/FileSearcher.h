@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/BlockScanner.h"
+#include "search/FileIdentity.h"
 #include "search/LineMatcher.h"
 #include "search/ParentFolder.h"
 #include "search/PieceHandler.h"
@@ -24,7 +26,7 @@ public:
     // What became of one file.
     enum class Outcome {
         Searched,          // its rows (perhaps none, perhaps the open-failure row) were handed on
-        OutOfDescriptors,  // it could not be opened for lack of descriptors; nothing was handed on
+        Left,              // left to be searched in its turn by another thread (see Search); nothing was handed on
     };
 
     // Prepared for the request's find text and options, with the settings' vector
@@ -37,12 +39,16 @@ public:
 
     // Searches the file `path` and hands its rows to `sink` in order: a row per
     // matching piece, or the open-failure row when it cannot be opened (a file the
-    // walk knew not to be regular is never opened). With `mayRetry`, a file that
-    // cannot be opened for lack of descriptors (EMFILE, ENFILE) gives no row but
-    // OutOfDescriptors. `beforeRead`, when not empty, is called before each read of
+    // walk knew not to be regular is never opened). With `mayLeave`, a file that
+    // cannot be opened for lack of descriptors (EMFILE, ENFILE), or that is one of
+    // the files the sink writes to (SetSinkFiles), gives no row but Left.
+    // `beforeRead`, when not empty, is called before each read of
     // the file, ahead of the settings' read hook; both on the calling thread.
-    Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayRetry,
+    Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                    const std::function<void()>& beforeRead);
+
+    // The files the sink writes to, which Search may leave (kept by the caller; none by default).
+    void SetSinkFiles(const std::vector<FileIdentity>* files) { m_pSinkFiles = files; }
 
     // Hands `sink` the open-failure row of `path`.
     void AddOpenFailedRow(const std::string& path, RowSink& sink);
@@ -51,6 +57,7 @@ private:
     bool Matches(std::string_view line) override;
     void OnMatch(std::int64_t number, std::string_view line) override;
     bool Stopped() const { return m_pStop != nullptr && m_pStop->load(std::memory_order_relaxed); }
+    bool IsSinkFile(const FileIdentity& file) const;
 
     LineMatcher m_matcher;
     CBlockScanner m_scanner;
@@ -59,6 +66,7 @@ private:
     FileReadHook m_readHook;
     const std::function<void()>* m_pBeforeRead = nullptr;  // Search's
     const std::atomic<bool>* m_pStop;
+    const std::vector<FileIdentity>* m_pSinkFiles = nullptr;
     std::string m_strRow;              // reused for every row text
     const std::string* m_pPath = nullptr;  // the file being searched
     RowSink* m_pSink = nullptr;            // where its rows go

@@ -63,7 +63,16 @@ void CHeldRows::Retry()
 
 void CHeldRows::Hand(bool last)
 {
-    m_queue.Publish(m_nDoneFrom, m_nIndex, m_chunk, last);
+    if (m_chunk.size() >= CHUNK_SIZE) {
+        // A full chunk goes in its buffer, and the queue gives one back (perhaps none).
+        m_queue.Publish(m_nDoneFrom, m_nIndex, m_chunk, last);
+    } else {
+        // The rest of a file: a copy of its own size, since a chunk held costs the room
+        // of its buffer; the buffer stays for the next chunk.
+        std::string chunk(m_chunk);
+        m_chunk.clear();
+        m_queue.Publish(m_nDoneFrom, m_nIndex, chunk, last);
+    }
     m_nDoneFrom = m_nIndex;
 }
 

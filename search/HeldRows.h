@@ -33,7 +33,7 @@ public:
     void BeforeRead();
     // The file's rows are complete; `lastOfRun`: it is the last file of the run.
     void End(bool lastOfRun);
-    // The file could not be opened for lack of descriptors (see CFileQueue::Retry).
+    // The file is left to the thread that hands rows on (see CFileQueue::Retry).
     void Retry();
 
     // Hands every row of `chunk` to `sink` in order, as long as `goOn` says so after
@@ -47,7 +47,7 @@ private:
     CFileQueue& m_queue;
     std::size_t m_nDoneFrom = 0;  // the first file of the run not yet told complete
     std::size_t m_nIndex = 0;     // the file being searched
-    std::string m_chunk;
+    std::string m_chunk;  // rows not yet handed to the queue; its room is kept
 };
 
 }  // namespace pelkin

@@ -1,6 +1,6 @@
 #include "search/ParallelRun.h"
 
-#include <sched.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -17,21 +17,27 @@ namespace pelkin {
 
 namespace {
 
-// The walk hands files on in batches of this many (at once while a worker waits).
+// The walk hands files on in batches of FILE_BATCH, and of WAITED_BATCH while a worker
+// waits: handed on one by one, each file would wake a worker, and with more workers
+// than CPUs they would then contend for the queue more than they search.
 constexpr std::size_t FILE_BATCH = 64;
+constexpr std::size_t WAITED_BATCH = 8;
 
-// Gives the calling thread a table of descriptors of its own (a copy of the process's):
+// Gives the calling thread, one of the run's own, a table of descriptors of its own:
 // threads that share one contend for its lock on every open and close, which costs
-// a search of many small files about a sixth of its time. A thread with a table of
-// its own must close its descriptors itself; those it leaves open close when it ends.
-// Where the system refuses, the table stays shared, which changes nothing else.
-// ThreadSanitizer tracks descriptors by number for the whole process, so it would
-// take the same number in two tables for one descriptor: in its build the table is
-// shared.
+// a search of many small files a good part of its time. The table holds the standard
+// streams (for messages of the runtime) and nothing else the program has open: a
+// copy of those would keep them open while the run lasts, so that a pipe the program
+// closes would show its reader no end, or a file it closes would stay open. A thread
+// with a table of its own must close its descriptors itself; those it leaves open
+// close when it ends. Where the system refuses, the table stays shared, which changes
+// nothing else. ThreadSanitizer tracks descriptors by number for the whole process,
+// so it would take the same number in two tables for one descriptor: in its build the
+// table is shared.
 void OwnDescriptorTable()
 {
 #ifndef PELKIN_TSAN
-    unshare(CLONE_FILES);
+    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_UNSHARE);
 #endif
 }
 
@@ -42,7 +48,7 @@ public:
     void OnFile(std::string path, bool notRegular) override
     {
         m_batch.emplace_back(std::move(path), notRegular);
-        if (m_batch.size() >= FILE_BATCH || m_queue.WorkerWaits())
+        if (m_batch.size() >= FILE_BATCH || (m_batch.size() >= WAITED_BATCH && m_queue.WorkerWaits()))
             Flush();
     }
     void OnWait() override { Flush(); }
@@ -53,13 +59,40 @@ private:
     std::vector<std::pair<std::string, bool>> m_batch;
 };
 
+// The sink while the caller's thread searches a file itself: once `goOn` says after a
+// row that the run is to stop, further rows are dropped, as they are from chunks.
+class UntilStopped : public RowSink {
+public:
+    UntilStopped(RowSink& sink, const std::function<bool()>& goOn) : m_sink(sink), m_goOn(goOn) {}
+    void AddRow(std::string_view rowText) override
+    {
+        if (m_bOn) {
+            m_sink.AddRow(rowText);
+            m_bOn = m_goOn();
+        }
+    }
+    void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+    {
+        if (m_bOn) {
+            m_sink.AddFileRow(rowText, firstFieldLength);
+            m_bOn = m_goOn();
+        }
+    }
+
+private:
+    RowSink& m_sink;
+    const std::function<bool()>& m_goOn;
+    bool m_bOn = true;
+};
+
 }  // namespace
 
 CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel)
     : m_request(request),
       m_settings(settings),
       m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
-      m_queue(parallel.heldRowLimit)
+      m_queue(parallel.heldRowLimit),
+      m_sinkFiles(parallel.sinkFiles)
 {
     m_walk.SetOnQueued([this](std::size_t count) { m_queue.Signal(count); });
 }
@@ -142,6 +175,7 @@ void CParallelRun::Work()
     OwnDescriptorTable();
     CParentFolder anchor;
     CFileSearcher searcher(m_request, m_settings, &m_bStop);
+    searcher.SetSinkFiles(&m_sinkFiles);
     CHeldRows rows(m_queue);
     std::vector<CFileQueue::Task> tasks;
     const std::function<void()> beforeRead = [this, &rows] {
@@ -164,7 +198,7 @@ void CParallelRun::Work()
         for (const CFileQueue::Task& task : tasks) {
             rows.Begin(task.index);
             if (searcher.Search(*task.path, task.notRegular, rows, true, beforeRead) ==
-                CFileSearcher::Outcome::OutOfDescriptors)
+                CFileSearcher::Outcome::Left)
                 rows.Retry();
             else
                 rows.End(&task == &tasks.back());
@@ -172,8 +206,8 @@ void CParallelRun::Work()
     }
 }
 
-// The caller's thread: the rows due, in walk order, and the files a worker had no
-// descriptor for, searched here in their turn.
+// The caller's thread: the rows due, in walk order, and the files a worker left (it
+// had no descriptor for them, or the sink writes to them), searched here in their turn.
 void CParallelRun::HandRows(RowSink& sink)
 {
     const std::function<bool()> goOn = [this] {
@@ -192,7 +226,7 @@ void CParallelRun::HandRows(RowSink& sink)
             return;
         case CFileQueue::Due::Rows: {
             const bool more = CHeldRows::HandOn(chunk, sink, goOn);
-            m_queue.Printed();
+            m_queue.Printed(chunk);
             if (!more)
                 return;
             break;
@@ -200,7 +234,8 @@ void CParallelRun::HandRows(RowSink& sink)
         case CFileQueue::Due::Retry: {
             if (!own)
                 own.emplace(m_request, m_settings, &m_bStop);
-            own->Search(*retry.path, retry.notRegular, sink, false, checkStop);
+            UntilStopped untilStopped(sink, goOn);
+            own->Search(*retry.path, retry.notRegular, untilStopped, false, checkStop);
             std::string none;
             m_queue.Publish(retry.index, retry.index, none, true);
             break;

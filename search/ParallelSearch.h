@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
+#include "search/FileIdentity.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
 
@@ -10,7 +12,7 @@ namespace pelkin {
 // What a parallel run reports about itself (for tests and benchmarks).
 struct ParallelReport {
     int workers = 0;                 // worker threads used; 0: the run was RunSearch's
-    std::size_t peakHeldBytes = 0;   // the most bytes of rows of files not yet due held back at once
+    std::size_t peakHeldBytes = 0;   // the most that the rows held back cost at once (see heldRowLimit)
 };
 
 // How a parallel run divides its work.
@@ -21,12 +23,18 @@ struct ParallelSettings {
     // RESERVED_DESCRIPTORS stay for the rest, all within RLIMIT_NOFILE as it is at
     // the start. Below 2 workers the run is RunSearch's.
     int threads = 2;
-    // Rows of files not yet due are held back up to this many bytes; a worker whose
-    // rows would go beyond waits. The file due keeps at most as many of its own that
-    // the caller's thread has not yet handed on.
+    // Rows made and not yet handed to the sink, of the file due and of later files
+    // together, cost at most this many bytes of memory (a single chunk of rows larger
+    // than that excepted); a worker whose rows would go beyond waits. Of it, the file
+    // due may keep an eighth that the caller's thread has not yet handed on.
     std::size_t heldRowLimit = 64 << 20;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
+    // Files the sink writes to (the output of pelkin-find, when it is a file in the
+    // tree searched): what such a file holds depends on the rows handed on before it
+    // is read, so a worker leaves it to the caller's thread, which searches it in its
+    // turn, when the sink has had exactly the rows RunSearch would have given it.
+    std::vector<FileIdentity> sinkFiles{};
 };
 
 inline constexpr int DESCRIPTORS_PER_WORKER = 4;
@@ -40,7 +48,9 @@ inline constexpr int RESERVED_DESCRIPTORS = 8;
 // row is due: the file due hands its rows on as it reads (before each read of the
 // next block), so the first rows come long before the end. The settings' read hook is
 // called on the thread that reads the file, so it must be safe to call from several
-// threads at once. A stop ends every thread soon; the run then hands the sink no
+// threads at once; the run's own threads have tables of descriptors of their own,
+// which hold the standard streams and no other descriptor of the program (so the run
+// keeps none of them open). A stop ends every thread soon; the run then hands the sink no
 // further row. Memory beyond the collected paths: the rows held back (see
 // heldRowLimit), listings read ahead (CFolderWalk::READ_AHEAD_LIMIT), and a few
 // buffers per worker. Running out of descriptors in a worker never gives a row that

@@ -53,6 +53,7 @@ bool TextFile::OpenAt(int folderFd, const char* name, int tooLongError)
         return false;
     }
     m_fd = fd;
+    m_identity = FileIdentity(st.st_dev, st.st_ino);
     m_bEnded = false;
     m_nOffset = 0;
     m_nLimit = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : UNSIZED_READ_LIMIT;

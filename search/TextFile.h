@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "search/FileIdentity.h"
 #include "search/ParentFolder.h"
 
 namespace pelkin {
@@ -45,6 +46,8 @@ public:
     // Why the last Open failed: the errno of the open that failed, or 0 when the
     // file opened but is not a regular file.
     int OpenError() const { return m_nOpenError; }
+    // The identity of the file last opened.
+    FileIdentity Identity() const { return m_identity; }
 
     // Reads up to `size` bytes into `buffer`; returns how many, 0 at the end of the
     // file, after a read error, or when no file is open. Once it returned 0 it keeps
@@ -65,6 +68,7 @@ private:
     int m_fd = -1;
     bool m_bEnded = false;
     int m_nOpenError = 0;
+    FileIdentity m_identity{};
     std::uint64_t m_nLimit = 0;     // size when opened, or UNSIZED_READ_LIMIT
     std::uint64_t m_nOffset = 0;    // bytes read so far
     ReadHook m_readHook;

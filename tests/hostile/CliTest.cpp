@@ -20,19 +20,24 @@ constexpr const char* kFind = PELKIN_FIND_PATH;
 class CliTest : public HostileTest {
 protected:
     // The raw rows (--rows) of pelkin-find -c -p PATTERN ARGS..., with its default
-    // threads. Unless the output goes to a file (which the tree may then hold), the
-    // same run with one thread (-j 1) must give the same bytes and the same exit.
+    // threads (in `out` also when the output goes to a file). The same run with one
+    // thread (-j 1) must give the same bytes and the same exit, also when the output
+    // goes to a file that the tree holds.
     ProgramResult Find(std::vector<std::string> args, const ProgramOptions& options = {})
     {
         std::vector<std::string> argv{kFind, "--rows", "-c", "-p", "*"};
         argv.insert(argv.end(), args.begin(), args.end());
-        ProgramResult result = RunProgram(argv, options);
-        if (options.stdoutPath.empty()) {
-            argv.insert(argv.begin() + 1, "-j1");
-            const ProgramResult oneThread = RunProgram(argv, options);
-            EXPECT_EQ(result.exitCode, oneThread.exitCode);
-            EXPECT_TRUE(result.out == oneThread.out) << "the rows differ from one thread's";
-        }
+        const auto run = [&] {
+            ProgramResult result = RunProgram(argv, options);
+            if (!options.stdoutPath.empty())
+                result.out = ReadWholeFile(options.stdoutPath);
+            return result;
+        };
+        ProgramResult result = run();
+        argv.insert(argv.begin() + 1, "-j1");
+        const ProgramResult oneThread = run();
+        EXPECT_EQ(result.exitCode, oneThread.exitCode);
+        EXPECT_TRUE(result.out == oneThread.out) << "the rows differ from one thread's";
         return result;
     }
     static ProgramOptions Options(int timeLimitSeconds, const std::string& cwd = "",
@@ -109,20 +114,30 @@ TEST_F(CliTest, SpecialFilesEndTheRunWithTheirRows)
 
 TEST_F(CliTest, OutputWrittenIntoTheSearchedTreeDoesNotFeedItself)
 {
-    const std::string line = std::string(100, 'x') + " needle\n";
+    // 2000 matching files in the folder listed first, the output in the one listed
+    // second: it is read once megabytes of rows have been written to it, by any
+    // number of threads just as by one.
+    MakeFolder(InRoot("a"));
+    MakeFolder(InRoot("b"));
+    const std::vector<std::string> listed = ListedNames(Root());
+    ASSERT_EQ(listed.size(), 2u);
+    const std::string line = std::string(1000, 'x') + " needle\n";
     for (int i = 0; i < 2000; ++i) {
-        std::string name = "f";
+        std::string name = "/f";
         name += std::to_string(i);
-        WriteFile(InRoot(name), line);
+        WriteFile(InRoot(listed[0] + name), line);
     }
+    const std::string output = InRoot(listed[1] + "/out.txt");
 
-    ProgramResult result = Find({"needle", Root()}, Options(30, "", InRoot("out.txt")));
+    ProgramResult result = Find({"needle", Root()}, Options(30, "", output));
 
     ASSERT_FALSE(result.timedOut) << "pelkin-find kept reading its own output";
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    std::vector<std::string> rows = UnpackRows(ReadWholeFile(InRoot("out.txt")));
-    std::printf("[ figures  ] 2000 matching files, output inside the tree: %zu rows\n", rows.size());
-    EXPECT_GE(rows.size(), 2000u);
+    std::vector<std::string> rows = UnpackRows(result.out);
+    const auto ofOutput = std::count_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(output); });
+    std::printf("[ figures  ] 2000 matching files, output inside the tree: %zu rows, %zd of them of the output\n",
+                rows.size(), ofOutput);
+    EXPECT_GT(ofOutput, 0) << "the output was not read once rows had been written to it";
     EXPECT_LT(rows.size(), 20000u);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/hostile/TreeBuilder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -155,6 +156,21 @@ std::string ReadWholeFile(const std::string& path)
         bytes.append(buffer, static_cast<size_t>(n));
     close(fd);
     return bytes;
+}
+
+std::vector<std::string> ListedNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(listing);
+    return names;
 }
 
 }  // namespace pelkin::hostile

@@ -40,4 +40,8 @@ long BuildWideTree(const std::string& root, int folders, int filesPerFolder,
 // Reads a whole regular file (for expectations only).
 std::string ReadWholeFile(const std::string& path);
 
+// The names in a folder in the order its listing gives them (the walk's order), "."
+// and ".." left out.
+std::vector<std::string> ListedNames(const std::string& folder);
+
 }  // namespace pelkin::hostile

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -132,16 +135,39 @@ private:
     long m_nRows = 0;
 };
 
-TEST(ParallelRun, LaterRowsWaitWithinTheLimitWhileTheFileDueStalls)
+// What stops the output while later files are searched.
+enum class Stall { FirstFileRead, Sink };
+
+struct HoldCase {
+    const char* name;
+    Stall stall;
+    std::size_t limit;
+    int firstFileRows;  // each of the 60 files after it has 30000
+};
+
+void PrintTo(const HoldCase& holdCase, std::ostream* out)
 {
-    // 60 files of about 2 MB of rows each follow a file whose second read stalls
-    // until the others have all started or some seconds have passed: held back
-    // whole, their rows would take 120 MB.
+    *out << holdCase.name;
+}
+
+class HeldRowsLimit : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HeldRowsLimit, RowsWaitWithinTheLimitWhileTheOutputStalls)
+{
+    // 60 files of about 2 MB of rows each follow a first file. The first file's
+    // second read, or the sink's first row, stalls until the other files have all
+    // started or some seconds have passed: held back whole, their rows would take
+    // 120 MB. The limit holds for what the rows held cost, those of the file due
+    // included, and memory grows by no more than that.
+    const HoldCase& holdCase = GetParam();
     TempDir dir;
     const std::vector<std::string> files = FlatTree(dir, 61, 30000);
     const std::string first = files.front();
+    std::string firstRows;
+    for (int i = 0; i < holdCase.firstFileRows; ++i)
+        firstRows += "needle line " + std::to_string(i) + "\n";
+    dir.WriteFile(first.substr(dir.Path().size() + 1), firstRows);
     const SearchRequest request = NeedleIn(dir);
-    constexpr std::size_t kLimit = 1 << 20;
 
     const IsolatedOutcome outcome = hostile::RunIsolated({.timeLimitSeconds = 120}, [&] {
         DigestSink oneThread;
@@ -150,22 +176,41 @@ TEST(ParallelRun, LaterRowsWaitWithinTheLimitWhileTheFileDueStalls)
         std::condition_variable started;
         int others = 0;
         int startedWhileStalled = -1;
+        const auto stall = [&](std::unique_lock<std::mutex>& lock) {
+            if (startedWhileStalled >= 0)
+                return;
+            started.wait_for(lock, std::chrono::seconds(3), [&] { return others == 60; });
+            startedWhileStalled = others;
+        };
         SearchSettings settings;
         settings.readHook = [&](std::string_view path, std::uint64_t offset) {
             std::unique_lock lock(mutex);
             if (path != first) {
                 others += offset == 0;
                 started.notify_all();
-            } else if (offset > 0 && startedWhileStalled < 0) {
-                started.wait_for(lock, std::chrono::seconds(3), [&] { return others == 60; });
-                startedWhileStalled = others;
+            } else if (offset > 0 && holdCase.stall == Stall::FirstFileRead) {
+                stall(lock);
             }
         };
-        DigestSink sink;
+        struct StallingSink : DigestSink {
+            std::function<void()> onRow;
+            void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+            {
+                DigestSink::AddFileRow(rowText, firstFieldLength);
+                onRow();
+            }
+        } sink;
+        sink.onRow = [&] {
+            if (holdCase.stall != Stall::Sink)
+                return;
+            std::unique_lock lock(mutex);
+            stall(lock);
+        };
         ParallelReport report;
         hostile::ResetPeakResident();
         const long before = hostile::StatusKilobytes("VmHWM");
-        RunParallelSearch(request, sink, settings, ParallelSettings{.threads = 4, .heldRowLimit = kLimit, .report = &report});
+        RunParallelSearch(request, sink, settings,
+                          ParallelSettings{.threads = 4, .heldRowLimit = holdCase.limit, .report = &report});
         const long grown = hostile::StatusKilobytes("VmHWM") - before;
         std::ostringstream figures;
         figures << (sink.Figures() == oneThread.Figures() ? "same" : "different") << ' ' << report.peakHeldBytes << ' '
@@ -180,22 +225,40 @@ TEST(ParallelRun, LaterRowsWaitWithinTheLimitWhileTheFileDueStalls)
     long grownKb = 0;
     ASSERT_EQ(std::sscanf(outcome.output.c_str(), "%15s %zu %d %ld", same, &peak, &startedWhileStalled, &grownKb), 4);
     EXPECT_STREQ(same, "same");
-    EXPECT_LE(peak, kLimit);
+    EXPECT_LE(peak, holdCase.limit);
     EXPECT_LT(startedWhileStalled, 60) << "files went on being searched beyond the limit";
     if (!hostile::SanitizedBuild()) {
-        EXPECT_LT(grownKb, 32 << 10) << "memory grew with the rows held back";
+        // Beyond the rows: the buffers of four workers.
+        EXPECT_LT(grownKb, static_cast<long>(holdCase.limit >> 10) + (12 << 10)) << "memory grew beyond the limit";
     }
-    std::printf("[ figures  ] stalled first file: %d of 60 later files started, rows held at most %zu bytes, "
-                "peak resident +%ld kB\n",
-                startedWhileStalled, peak, grownKb);
+    std::printf("[ figures  ] %s: %d of 60 later files started, rows held at most %zu bytes, peak resident +%ld kB\n",
+                holdCase.name, startedWhileStalled, peak, grownKb);
 }
 
-class ParallelStop : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Stalls, HeldRowsLimit,
+                         ::testing::Values(HoldCase{"FirstFileRead1MiB", Stall::FirstFileRead, 1 << 20, 30000},
+                                           HoldCase{"FirstFileRead32MiB", Stall::FirstFileRead, 32 << 20, 30000},
+                                           HoldCase{"Sink32MiB", Stall::Sink, 32 << 20, 600000}),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+
+struct StopCase {
+    const char* name;
+    int threads;
+    bool leftToCaller;  // every file one the sink writes to, so that the caller's thread searches it
+};
+
+void PrintTo(const StopCase& stopCase, std::ostream* out)
+{
+    *out << stopCase.name;
+}
+
+class ParallelStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(ParallelStop, EndsEveryThreadAtOnceAndHandsOnNoFurtherRow)
 {
+    const StopCase& stopCase = GetParam();
     TempDir dir;
-    FlatTree(dir, 300, 3);
+    const std::vector<std::string> files = FlatTree(dir, 300, 3);
     std::atomic<bool> stop{false};
     std::atomic<int> startedAfterStop{0};
     SearchSettings settings;
@@ -214,19 +277,28 @@ TEST_P(ParallelStop, EndsEveryThreadAtOnceAndHandsOnNoFurtherRow)
     } sink;
     sink.stop = &stop;
     ParallelReport report;
-    const int threads = GetParam();
-    if (threads == 1)
+    ParallelSettings parallel{.threads = stopCase.threads, .report = &report};
+    for (const std::string& file : files) {
+        struct stat st {};
+        if (stopCase.leftToCaller && stat(file.c_str(), &st) == 0)
+            parallel.sinkFiles.emplace_back(st.st_dev, st.st_ino);
+    }
+    if (stopCase.threads == 1)
         RunSearch(NeedleIn(dir), sink, settings);
     else
-        RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = threads, .report = &report});
+        RunParallelSearch(NeedleIn(dir), sink, settings, parallel);
 
     // On one thread the rows of the block being scanned still come; on many, none.
-    EXPECT_EQ(sink.rows.size(), threads == 1 ? 3u : 1u);
+    EXPECT_EQ(sink.rows.size(), stopCase.threads == 1 ? 3u : 1u);
     // A worker may be just about to read when the stop comes; none starts after that.
     EXPECT_LE(startedAfterStop.load(), report.workers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ParallelStop, ::testing::Values(1, 2, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, ParallelStop,
+                         ::testing::Values(StopCase{"OneThread", 1, false}, StopCase{"TwoThreads", 2, false},
+                                           StopCase{"EightThreads", 8, false},
+                                           StopCase{"EightThreadsFilesLeftToTheCaller", 8, true}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(ParallelRun, ExceptionsFromTheSinkOrAReadHookComeOutOfTheCall)
 {
@@ -250,6 +322,34 @@ TEST(ParallelRun, ExceptionsFromTheSinkOrAReadHookComeOutOfTheCall)
     };
     RecordingSink sink;
     EXPECT_THROW(RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = 4}), std::runtime_error);
+}
+
+TEST(ParallelRun, ADescriptorTheCallerClosesDuringARunIsClosed)
+{
+    // The run's threads keep no copy of the caller's descriptors: a pipe whose
+    // writing end the caller closes while the search runs has no writer left, so its
+    // reader sees the end at once (a copy would keep it open until the run ends).
+    TempDir dir;
+    FlatTree(dir, 50, 2);
+    struct ClosingSink : RecordingSink {
+        int pipeEnds[2] = {-1, -1};
+        int sawEnd = -1;  // on the first row: whether the reader saw the end
+        void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+        {
+            RecordingSink::AddFileRow(rowText, firstFieldLength);
+            if (sawEnd >= 0)
+                return;
+            close(pipeEnds[1]);
+            pollfd reader{pipeEnds[0], POLLIN, 0};
+            sawEnd = poll(&reader, 1, 0) == 1 && (reader.revents & POLLHUP) != 0;
+        }
+    } sink;
+    ASSERT_EQ(pipe2(sink.pipeEnds, O_CLOEXEC), 0);
+    ParallelReport report;
+    RunParallelSearch(NeedleIn(dir), sink, {}, ParallelSettings{.threads = 4, .report = &report});
+    close(sink.pipeEnds[0]);
+    ASSERT_GE(report.workers, 2);
+    EXPECT_EQ(sink.sawEnd, 1) << "a thread of the run kept the pipe's writing end open";
 }
 
 // A child of the test keeps 4 descriptors open (0 to 3); a limit of this many leaves
