@@ -25,12 +25,8 @@ cmake --build "$build" --parallel "$(nproc)" --target pelkin-find window_bench m
 find_bin=$build/cli/pelkin-find
 window_bin=$build/bench/window_bench
 
-# The window runs the search on one thread: so does pelkin-find, once it can run on more.
-threads=()
-usage=$("$find_bin" --help)
-if [[ "$usage" == *" -j"* ]]; then
-    threads=(-j 1)
-fi
+# The window runs the search on one thread, as its dialog must: so does pelkin-find here.
+threads=(-j 1)
 
 out=$build/window-results
 rm -rf "$out"
@@ -55,4 +51,4 @@ for ((run = 1; run <= runs; ++run)); do
     echo "run $run of $runs done"
 done
 
-python3 "$root/bench/window_report.py" "$out" "${#threads[@]}" "${sizes[@]}"
+python3 "$root/bench/window_report.py" "$out" "${sizes[@]}"

@@ -24,10 +24,10 @@ def spread(values, unit):
 
 
 def main():
-    out, one_thread, sizes = sys.argv[1], sys.argv[2] != "0", sys.argv[3:]
+    out, sizes = sys.argv[1], sys.argv[2:]
     runs = sorted({int(name.rsplit("-", 1)[1]) for name in os.listdir(out)})
     print()
-    print("pelkin-find " + ("-j 1" if one_thread else "(one thread: it has no -j)") + " to /dev/null;"
+    print("pelkin-find -j 1 to /dev/null;"
           f" window: OnFind until the last row is shown; {len(runs)} alternating runs, median (range)")
     print()
     print("| rows | pelkin-find | window | window / pelkin-find | processor time, window / pelkin-find |"
