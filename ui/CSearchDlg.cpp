@@ -1,5 +1,7 @@
 #include "ui/CSearchDlg.h"
 
+#include <malloc.h>
+
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -158,6 +160,9 @@ void CSearchDlg::OnFind()
     request.wholeWord = m_bWholeWord;
     if (RunSearch(request, m_listResults))
         m_listResults.AutoSizeColumns(-1);
+    // The search's collected paths (tens of MB for a big tree) are freed by now, but
+    // the heap keeps free pages resident: they go back to the system for the next search.
+    malloc_trim(0);
     AnnounceRowCount();
 }
 
