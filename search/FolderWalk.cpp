@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "search/FileIdentity.h"
 #include "search/WildcardMatch.h"
 
 namespace pelkin {
@@ -16,9 +17,6 @@ namespace pelkin {
 namespace {
 
 enum class EntryKind : unsigned char { Directory, File, NotRegular };
-
-// A folder by its identity, whatever path reaches it.
-using FolderId = std::pair<dev_t, ino_t>;
 
 bool IsDotOrDotDot(const char* name)
 {
@@ -48,7 +46,7 @@ struct CFolderWalk::Entry {
     std::string text;              // a file: its full path; a folder: its name
     EntryKind kind = EntryKind::File;
     bool viaLink = false;          // the name is a symbolic link (to what `kind` says)
-    FolderId target{};             // a link to a folder: the folder it reaches
+    FileIdentity target{};         // a link to a folder: the folder it reaches
     std::unique_ptr<Node> folder;  // a folder: made when the listing is read, or when the walk takes the link
 };
 
@@ -59,7 +57,7 @@ struct CFolderWalk::Node {
     const Node* parent;            // the folder it was met in; null for the start
     State state = State::Queued;   // guarded by the walk's mutex
     bool known = false;            // whether `id` could be read
-    FolderId id{};
+    FileIdentity id{};             // the folder itself, whatever path reaches it
     std::vector<Entry> entries;    // once listed; freed when the walk has passed the folder
     std::size_t bytes = 0;         // memory of the entries, for the read-ahead limit
     std::size_t queueSlot = NOT_QUEUED;
@@ -76,7 +74,7 @@ namespace {
 
 // Whether `id` is the folder `node` or one of the folders above it in the walk.
 template <typename NodeT>
-bool IsAncestor(const NodeT* node, const FolderId& id)
+bool IsAncestor(const NodeT* node, const FileIdentity& id)
 {
     for (; node != nullptr; node = node->parent) {
         if (node->known && node->id == id)
@@ -89,7 +87,7 @@ bool IsAncestor(const NodeT* node, const FolderId& id)
 // also gives the identity of the folder a link reaches). An entry that cannot be
 // looked at (a dangling or looping link) counts as a file: opening it later fails
 // and reports it.
-EntryKind KindOf(int folderFd, const char* name, unsigned char type, bool& viaLink, FolderId& target)
+EntryKind KindOf(int folderFd, const char* name, unsigned char type, bool& viaLink, FileIdentity& target)
 {
     viaLink = type == DT_LNK;
     switch (type) {
@@ -116,7 +114,7 @@ EntryKind KindOf(int folderFd, const char* name, unsigned char type, bool& viaLi
     }
     if (fstatat(folderFd, name, &st, 0) != 0)
         return EntryKind::File;
-    target = FolderId(st.st_dev, st.st_ino);
+    target = FileIdentity(st.st_dev, st.st_ino);
     return KindFromMode(st.st_mode);
 }
 
@@ -156,7 +154,7 @@ CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
         return errno == EMFILE || errno == ENFILE ? State::Retry : State::Unlisted;
     struct stat st {};
     node.known = fstat(fd, &st) == 0;
-    node.id = FolderId(st.st_dev, st.st_ino);
+    node.id = FileIdentity(st.st_dev, st.st_ino);
     if (node.known && IsAncestor(node.parent, node.id))
         return State::Unlisted;
     std::string path = node.path;
@@ -216,6 +214,24 @@ std::size_t CFolderWalk::Publish(Node& node, State listed)
     return queued;
 }
 
+// Lists `node`, taken out of the queue under `lock`, with the lock let go meanwhile,
+// and publishes how the listing ended (`outOfDescriptors` when it ran out of them);
+// returns that, with the lock let go.
+CFolderWalk::State CFolderWalk::ListAndPublish(Node& node, CParentFolder& anchor, std::unique_lock<std::mutex>& lock,
+                                               State outOfDescriptors)
+{
+    node.state = State::Listing;
+    lock.unlock();
+    State listed = List(node, anchor);
+    if (listed == State::Retry)
+        listed = outOfDescriptors;
+    lock.lock();
+    const std::size_t queued = Publish(node, listed);
+    lock.unlock();
+    Notify(queued);
+    return listed;
+}
+
 // Under the lock: takes a queued node out of the queue, which only ever changes at its top.
 void CFolderWalk::Unqueue(Node& node)
 {
@@ -242,16 +258,8 @@ bool CFolderWalk::Obtain(Node& node, Output& out, CParentFolder& anchor)
     }
     if (node.state == State::Queued || node.state == State::Retry) {
         Unqueue(node);
-        node.state = State::Listing;
-        lock.unlock();
-        State listed = List(node, anchor);
-        if (listed == State::Retry)
-            listed = State::Unlisted;  // out of descriptors here too: as any folder that cannot be listed
-        lock.lock();
-        const std::size_t queued = Publish(node, listed);
-        lock.unlock();
-        Notify(queued);
-        return listed == State::Listed;
+        // Out of descriptors here too: as any folder that cannot be listed.
+        return ListAndPublish(node, anchor, lock, State::Unlisted) == State::Listed;
     }
     return node.state == State::Listed;
 }
@@ -273,7 +281,7 @@ void CFolderWalk::Walk(Output& out)
     if (!Obtain(*m_pStart, out, anchor))
         return;
     std::vector<Level> levels{Level{m_pStart.get(), 0}};
-    std::set<FolderId> linkedFolders;
+    std::set<FileIdentity> linkedFolders;
     while (!levels.empty() && !IsStopped()) {
         Level& level = levels.back();
         Node& node = *level.node;
@@ -316,13 +324,7 @@ bool CFolderWalk::ListAhead(CParentFolder& anchor)
     if (node == nullptr)
         return false;
     node->queueSlot = Node::NOT_QUEUED;
-    node->state = State::Listing;
-    lock.unlock();
-    const State listed = List(*node, anchor);
-    lock.lock();
-    const std::size_t queued = Publish(*node, listed);
-    lock.unlock();
-    Notify(queued);
+    ListAndPublish(*node, anchor, lock, State::Retry);
     return true;
 }
 

@@ -96,6 +96,7 @@ private:
     bool IsStopped() const { return m_bStopped.load(std::memory_order_relaxed); }
     State List(Node& node, CParentFolder& anchor) const;
     bool Obtain(Node& node, Output& out, CParentFolder& anchor);
+    State ListAndPublish(Node& node, CParentFolder& anchor, std::unique_lock<std::mutex>& lock, State outOfDescriptors);
     std::size_t Publish(Node& node, State listed);
     void Unqueue(Node& node);
     void Finish(Node& node);
