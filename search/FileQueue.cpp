@@ -15,9 +15,7 @@ void CFileQueue::Add(std::vector<std::pair<std::string, bool>>& files)
     const std::lock_guard lock(m_mutex);
     for (auto& [path, notRegular] : files)
         m_slots.emplace_back(std::move(path), notRegular);
-    const int wake = std::min(static_cast<int>(files.size()), m_nIdle.load());
-    for (int i = 0; i < wake; ++i)
-        m_cvIdle.notify_one();
+    WakeIdle(files.size());
     files.clear();
 }
 
@@ -33,8 +31,14 @@ void CFileQueue::Signal(std::size_t count)
 {
     const std::lock_guard lock(m_mutex);
     m_nSignals.fetch_add(1, std::memory_order_release);
-    const int wake = static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(m_nIdle.load())));
-    for (int i = 0; i < wake; ++i)
+    WakeIdle(count);
+}
+
+// Under the lock: wakes up to `count` workers waiting for a file.
+void CFileQueue::WakeIdle(std::size_t count)
+{
+    const std::size_t wake = std::min(count, static_cast<std::size_t>(m_nIdle.load()));
+    for (std::size_t i = 0; i < wake; ++i)
         m_cvIdle.notify_one();
 }
 

@@ -118,6 +118,7 @@ private:
     void MarkDone(std::size_t from, std::size_t to);
     std::size_t HeldForDue() const;
     bool Fits(std::size_t index, std::size_t cost, std::size_t held) const;
+    void WakeIdle(std::size_t count);
     void WakeWaiters();
     void PassFinished();
     bool HandlerHasWork() const;
