@@ -7,7 +7,6 @@
 
 #include "search/FreeDescriptors.h"
 #include "search/ParallelRun.h"
-#include "search/UpToNul.h"
 
 namespace pelkin {
 
@@ -27,7 +26,7 @@ int WorkersFor(int threads)
 bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings,
                        const ParallelSettings& parallel)
 {
-    if (UpToNul(request.pattern).empty() || UpToNul(request.findText).empty() || UpToNul(request.folder).empty())
+    if (!IsSearchable(request))
         return false;
     const int workers = WorkersFor(parallel.threads);
     if (workers >= 2) {

@@ -11,16 +11,19 @@ bool RunSearch(const SearchRequest& request, RowSink& sink)
     return RunSearch(request, sink, SearchSettings{});
 }
 
+bool IsSearchable(const SearchRequest& request)
+{
+    return !UpToNul(request.findText).empty() && !UpToNul(request.folder).empty() &&
+           !UpToNul(request.pattern).empty();
+}
+
 bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings)
 {
-    const std::string_view findText = UpToNul(request.findText);
-    const std::string_view folder = UpToNul(request.folder);
-    const std::string_view pattern = UpToNul(request.pattern);
-    if (pattern.empty() || findText.empty() || folder.empty())
+    if (!IsSearchable(request))
         return false;
 
     CFileCollector collector;
-    collector.Collect(std::string(folder), std::string(pattern));
+    collector.Collect(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern)));
 
     CFileSearcher searcher(request, settings, settings.stop);
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i) {

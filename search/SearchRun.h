@@ -40,6 +40,10 @@ struct SearchSettings {
     const std::atomic<bool>* stop = nullptr;
 };
 
+// Whether the request can be searched: its find text, folder and pattern (each up
+// to its first NUL, as the system and the matcher see them) are none of them empty.
+bool IsSearchable(const SearchRequest& request);
+
 // Runs one whole search on the caller's thread, handing every row to the sink
 // the moment it is made: the whole tree is walked first, then the files are read
 // one at a time in the order collected. Returns false, and does nothing, when the
