@@ -98,12 +98,9 @@ int main(int argc, char** argv)
     pelkin::RowPrinter printer(out, options.rawRows);
     pelkin::SearchSettings settings;
     settings.stop = &stop;
-    const bool searched =
-        options.threads == 1
-            ? pelkin::RunSearch(options.request, printer, settings)
-            : pelkin::RunParallelSearch(options.request, printer, settings,
-                                        {.threads = options.threads, .sinkFiles = OutputFiles()});
-    if (!searched) {
+    // On one thread (-j 1) this is the one-thread search itself.
+    if (!pelkin::RunParallelSearch(options.request, printer, settings,
+                                   {.threads = options.threads, .sinkFiles = OutputFiles()})) {
         PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
         return kExitTrouble;
     }
