@@ -168,6 +168,18 @@ image_changed() {
     [[ $same == 1 ]]
 }
 
+# link_runs PICTURE: the About box's links in its picture, as runs of rows with
+# link-blue (#0000FF) pixels, top to bottom: one line a run, "x y" of its first
+# blue pixel. The icon's blue comes first; the links are the lowest runs.
+link_runs() {
+    convert "$1" txt:- | awk -F'[,:]' '/#0000FF/ {
+        if (started && $2 > last + 1) print first
+        if (!started || $2 > last + 1) first = $1 " " $2
+        started = 1
+        last = $2
+    } END { if (started) print first }'
+}
+
 # open_about_with KEY...: the keys open Pelkin's window menu, whose "&About"
 # opens the About box; $about is its id.
 open_about_with() {
