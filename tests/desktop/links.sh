@@ -26,7 +26,7 @@ mapfile -t links < <(link_runs "$work/about.png")
 ((${#links[@]} >= 2)) || fail "no two blue links in the About box"
 read -r web_x web_y <<<"${links[-2]}"
 read -r mail_x mail_y <<<"${links[-1]}"
-about_h=$(xwininfo -id "$about" | awk '/^ *Height:/ {print $NF}')
+read -r _ _ _ about_h < <(geometry "$about")
 away_x=2 away_y=$((about_h - 2))
 on() { echo "--window $about $1 $2"; }
 

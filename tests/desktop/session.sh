@@ -116,6 +116,13 @@ property() {
     xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p'
 }
 
+# geometry WINDOW: where the window is on the screen and its size, "x y w h"
+# (its inside, without the frame).
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
+}
+
 # Pelkin's pop-up menu (an override-redirect window of its own) is shown.
 popup_open() {
     local w
@@ -192,7 +199,7 @@ open_about_with() {
 # list, left of the size grip) opens the window menu, whose "&About" opens the About box.
 open_about_by_pointer() {
     local height
-    height=$(xwininfo -id "$main" | awk '/^ *Height:/ {print $NF}')
+    read -r _ _ _ height < <(geometry "$main")
     xdotool mousemove --window "$main" 10 $((height - 4)) click 3
     wait_for 30 "Pelkin's window menu after a right-click" popup_open
     choose_about
