@@ -32,10 +32,11 @@ def read(path):
 
 
 def kilobytes(path):
+    """The peak memory in kB measured into path, or None when there is no measurement."""
     try:
         return int(read(path).splitlines()[-1])
     except (OSError, ValueError, IndexError):
-        return 0
+        return None
 
 
 def cpu_name():
@@ -66,13 +67,18 @@ def main():
     for case in cases(out):
         m = medians(out, case)
         rows = read(os.path.join(out, case + ".rows"))
-        floor_kb = kilobytes(os.path.join(out, case + ".floor.rss"))
-        extra = kilobytes(os.path.join(out, case + ".pelkin.rss")) - floor_kb
-        extra1 = kilobytes(os.path.join(out, case + ".pelkin-j1.rss")) - floor_kb
+        measured = {name: kilobytes(os.path.join(out, f"{case}.{name}.rss")) for name in ("floor", "pelkin", "pelkin-j1")}
+        missing = [name for name, kb in measured.items() if kb is None]
+        if missing:
+            memory = "no measurement"
+        else:
+            extra = measured["pelkin"] - measured["floor"]
+            extra1 = measured["pelkin-j1"] - measured["floor"]
+            memory = f"{extra / 1024:.1f} MB, {extra1 / 1024:.1f} MB"
         p, p1, rg, rg1, grep, floor = (m[k] for k in ("pelkin", "pelkin-j1", "rg", "rg-j1", "grep", "floor"))
         print(f"| {case} | {rows} | {floor:.3f} s | {p:.3f} s | {rg:.3f} s | **{p / rg:.2f}** | {p1:.3f} s |"
               f" {rg1:.3f} s | {grep:.3f} s | {p1 / floor:.2f} | {p1 / rg1:.2f} | {p1 / grep:.2f} |"
-              f" {extra / 1024:.1f} MB, {extra1 / 1024:.1f} MB |")
+              f" {memory} |")
         if os.path.exists(os.path.join(out, case + ".differs")):
             failed.append(f"{case}: the rows of the default threads differ from -j1's")
         if p / rg > TARGET_RG:
@@ -81,10 +87,13 @@ def main():
             failed.append(f"{case}: pelkin -j1 / rg -j1 {p1 / rg1:.2f} > {TARGET_RG}")
         if case.startswith(FLOOR_CASES) and p1 / floor > TARGET_FLOOR:
             failed.append(f"{case}: pelkin -j1 / floor {p1 / floor:.2f} > {TARGET_FLOOR}")
-        if extra / 1024 > TARGET_MEMORY_MB:
-            failed.append(f"{case}: {extra / 1024:.1f} MB above the floor's memory")
-        if extra1 / 1024 > TARGET_MEMORY_J1_MB:
-            failed.append(f"{case}: -j1 {extra1 / 1024:.1f} MB above the floor's memory")
+        if missing:
+            failed.append(f"{case}: no measurement of the peak memory of {', '.join(missing)}")
+        else:
+            if extra / 1024 > TARGET_MEMORY_MB:
+                failed.append(f"{case}: {extra / 1024:.1f} MB above the floor's memory")
+            if extra1 / 1024 > TARGET_MEMORY_J1_MB:
+                failed.append(f"{case}: -j1 {extra1 / 1024:.1f} MB above the floor's memory")
         floor_text = os.path.join(out, case + ".floor.txt")
         if os.path.exists(floor_text):
             print(f"|   | floor: {read(floor_text)} | | | | | | | | | | | |")

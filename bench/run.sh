@@ -144,7 +144,12 @@ run_case 5-whole-tree '*.*'
 
 echo "== scaling (whole tree)"
 scaling=()
-for threads in 1 2 4 8 "$cpus"; do
+counts=(1 2 4 8)
+# All CPUs as well, unless that count is already there (its runs would merge under one label).
+if [[ " ${counts[*]} " != *" $cpus "* ]]; then
+    counts+=("$cpus")
+fi
+for threads in "${counts[@]}"; do
     scaling+=("j$threads" "$(q "$find_bin" -j"$threads" -c "$rare" -p '*.*' -- "$corpus")")
 done
 alternate scaling "$runs" -- "${scaling[@]}"

@@ -8,6 +8,11 @@ import sys
 
 TARGET_RATIO = 1.3
 TARGET_KEPT_MIB = 4.0
+# What window_bench appends to a value when the run went wrong.
+FLAGS = {
+    "rows counted by the search alone": ("(DIFFERENT)", "the rows counted by the search alone differ from the window's"),
+    "to the last row shown": ("(LAST ROW NOT SHOWN)", "the last row was not shown"),
+}
 
 
 def read_window(path):
@@ -15,8 +20,13 @@ def read_window(path):
     with open(path) as f:
         for line in f:
             key, _, value = line.partition(": ")
-            values[key.strip()] = value.split()[0] if value.split() else ""
+            values[key.strip()] = value.strip()
     return values
+
+
+def number(value):
+    """The figure a value starts with, without its unit or flag."""
+    return float(value.split()[0])
 
 
 def spread(values, unit):
@@ -43,26 +53,30 @@ def main():
             find_cpu.append(float(user) + float(system))
             find_rss.append(int(kib) / 1024)
             window.append(read_window(os.path.join(out, f"window-{size}-{run}")))
-        shown = [float(w["to the last row shown"]) for w in window]
-        alone = [float(w["search alone, rows counted"]) for w in window]
-        peak = [float(w["peak resident"]) for w in window]
-        target = float(window[0]["peak target"])
-        kept = [float(w["after emptying"]) for w in window]
+        shown = [number(w["to the last row shown"]) for w in window]
+        alone = [number(w["search alone, rows counted"]) for w in window]
+        peak = [number(w["peak resident"]) for w in window]
+        target = number(window[0]["peak target"])
+        kept = [number(w["after emptying"]) for w in window]
         ratios = [s / f for s, f in zip(shown, find_times)]
         ratio = statistics.median(ratios)
-        cpu = [float(w["to the last row shown, processor time"]) for w in window]
+        cpu = [number(w["to the last row shown, processor time"]) for w in window]
         cpu_ratios = [c / f for c, f in zip(cpu, find_cpu)]
         print(f"| {int(window[0]['rows']):,} | {spread(find_times, 's')} | {spread(shown, 's')} |"
               f" {ratio:.2f} ({min(ratios):.2f}-{max(ratios):.2f}) |"
               f" {statistics.median(cpu_ratios):.2f} ({min(cpu_ratios):.2f}-{max(cpu_ratios):.2f}) | {spread(alone, 's')} |"
               f" {max(peak):.0f} MiB | {target:.0f} MiB | {max(kept):.1f} MiB |")
+        for key, (flag, meaning) in FLAGS.items():
+            flagged = [run for run, w in zip(runs, window) if flag in w.get(key, "")]
+            if flagged:
+                failed.append(f"{size}: {meaning} (run {', '.join(map(str, flagged))})")
         if ratio > TARGET_RATIO:
             failed.append(f"{size}: window / pelkin-find {ratio:.2f} > {TARGET_RATIO}")
         if max(peak) > target:
             failed.append(f"{size}: peak RSS {max(peak):.0f} MiB > {target:.0f} MiB")
         if max(kept) > TARGET_KEPT_MIB:
             failed.append(f"{size}: {max(kept):.1f} MiB kept after emptying > {TARGET_KEPT_MIB} MiB")
-        print(f"|   | pelkin-find peak RSS {max(find_rss):.0f} MiB | row text {float(window[0]['row text']):.0f} MiB |"
+        print(f"|   | pelkin-find peak RSS {max(find_rss):.0f} MiB | row text {number(window[0]['row text']):.0f} MiB |"
               " | | | | | |")
     print()
     print("Targets: window at most 1.3 x pelkin-find; peak RSS at most the row text + 64 bytes a row + 64 MiB;"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: Pelkin under a virtual X server, searching a small
-# sample folder as a user would (typing, Enter), the window then captured.
+# Makes docs/screenshot.png: Pelkin under a virtual X server (the desktop checks'
+# session: Xvfb and openbox), searching a small sample folder as a user would
+# (typing, Enter), the window then captured.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default build/release, built if missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,17 +13,13 @@ if [[ ! -x $build/app/pelkin ]]; then
     cmake --build "$build" --parallel "$(nproc)"
 fi
 
-work=$(mktemp -d)
-sample=""
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work" "$sample"
-}
-trap cleanup EXIT
+PELKIN=$build/app/pelkin
+source "$root/tests/desktop/session.sh"
+need import
 
 # The sample folder the window searches, at a short fixed path for a readable picture.
 sample=/tmp/pelkin-sample
+trap 'cleanup; rm -rf "$sample"' EXIT
 rm -rf "$sample"
 mkdir -p "$sample/src" "$sample/include" "$sample/notes"
 cat > "$sample/src/main.cpp" <<'TEXT'
@@ -40,20 +37,9 @@ Move the configuration into one file.
 Document every configuration key.
 TEXT
 
-display=:97
-Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-QT_QPA_PLATFORM=xcb "$build/app/pelkin" >"$work/pelkin.log" 2>&1 &
-pids+=($!)
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Pelkin$' 2>/dev/null | head -n1) && [[ -n $window ]] && break
-    sleep 0.1
-done
-[[ -n $window ]] || { echo "Pelkin's window did not appear" >&2; cat "$work/pelkin.log" >&2; exit 1; }
+start_x
+start_pelkin QT_QPA_PLATFORM=xcb
+window=$main
 
 xdotool windowsize "$window" 760 460
 xdotool windowmove "$window" 0 0

@@ -58,4 +58,4 @@ build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DP
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
 cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
-ctest --test-dir build/fuzz --output-on-failure --parallel "$jobs" -L '^fuzz$'
+run_tests build/fuzz -L '^fuzz$'

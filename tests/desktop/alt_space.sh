@@ -20,14 +20,15 @@ xdotool mousemove 0 0
 start_pelkin
 
 # The About box: its OK button has the focus; after Alt+Space the box still answers
-# the pointer (the lowest blue pixels, below the icon, are the e-mail link, which turns
-# from blue to the highlight colour).
+# the pointer (the lowest run of blue rows, below the icon, is the e-mail link, which
+# turns from blue to the highlight colour).
 open_about_with alt+space
 wait_for 30 "the About box to be painted" settled "$about" "$work/about.png"
-link=$(convert "$work/about.png" txt:- | grep '#0000FF' | tail -n 1 | cut -d: -f1) || true
-[[ -n $link ]] || fail "no blue link in the About box"
+mapfile -t links < <(link_runs "$work/about.png")
+((${#links[@]} >= 1)) || fail "no blue link in the About box"
+read -r link_x link_y <<<"${links[-1]}"
 xdotool key alt+space
-xdotool mousemove --window "$about" "${link%,*}" "${link#*,}" 2>/dev/null || fail "the About box is gone after Alt+Space"
+xdotool mousemove --window "$about" "$link_x" "$link_y" 2>/dev/null || fail "the About box is gone after Alt+Space"
 wait_for 30 "the About box to answer the pointer after Alt+Space" image_changed "$about" "$work/about.png"
 close_about
 

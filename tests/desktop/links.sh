@@ -22,12 +22,11 @@ open_about_by_pointer
 
 # The links are the two lowest runs of blue rows (the icon above has blue in it too).
 wait_for 30 "the About box to be painted" settled "$about" "$work/about.png"
-read -r web_x web_y mail_x mail_y < <(convert "$work/about.png" txt:- | awk -F'[,:]' '/#0000FF/ {
-        if ($2 != last) { if ($2 > last + 1) { previous = current; current = "" } last = $2 }
-        if (current == "") current = $1 " " $2
-    } END { print previous, current }')
-[[ -n ${mail_y:-} ]] || fail "no two blue links in the About box"
-about_h=$(xwininfo -id "$about" | awk '/^ *Height:/ {print $NF}')
+mapfile -t links < <(link_runs "$work/about.png")
+((${#links[@]} >= 2)) || fail "no two blue links in the About box"
+read -r web_x web_y <<<"${links[-2]}"
+read -r mail_x mail_y <<<"${links[-1]}"
+read -r _ _ _ about_h < <(geometry "$about")
 away_x=2 away_y=$((about_h - 2))
 on() { echo "--window $about $1 $2"; }
 

@@ -28,8 +28,7 @@ wm_class=$(property "$main" WM_CLASS)
 frame_centred() {
     local left right top bottom x y w h ax ay aw ah
     IFS=', ' read -r left right top bottom <<<"$(property "$main" _NET_FRAME_EXTENTS)"
-    read -r x y w h < <(xwininfo -id "$main" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}')
+    read -r x y w h < <(geometry "$main")
     IFS=', ' read -r ax ay aw ah _ <<<"$(xprop -root _NET_WORKAREA | sed -n 's/^[^=]*= //p')"
     local frame_w=$((w + left + right)) frame_h=$((h + top + bottom))
     local dx=$((x - left - (ax + (aw - frame_w) / 2))) dy=$((y - top - (ay + (ah - frame_h) / 2)))

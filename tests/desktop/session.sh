@@ -116,6 +116,13 @@ property() {
     xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p'
 }
 
+# geometry WINDOW: where the window is on the screen and its size, "x y w h"
+# (its inside, without the frame).
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
+}
+
 # Pelkin's pop-up menu (an override-redirect window of its own) is shown.
 popup_open() {
     local w
@@ -168,6 +175,18 @@ image_changed() {
     [[ $same == 1 ]]
 }
 
+# link_runs PICTURE: the About box's links in its picture, as runs of rows with
+# link-blue (#0000FF) pixels, top to bottom: one line a run, "x y" of its first
+# blue pixel. The icon's blue comes first; the links are the lowest runs.
+link_runs() {
+    convert "$1" txt:- | awk -F'[,:]' '/#0000FF/ {
+        if (started && $2 > last + 1) print first
+        if (!started || $2 > last + 1) first = $1 " " $2
+        started = 1
+        last = $2
+    } END { if (started) print first }'
+}
+
 # open_about_with KEY...: the keys open Pelkin's window menu, whose "&About"
 # opens the About box; $about is its id.
 open_about_with() {
@@ -180,7 +199,7 @@ open_about_with() {
 # list, left of the size grip) opens the window menu, whose "&About" opens the About box.
 open_about_by_pointer() {
     local height
-    height=$(xwininfo -id "$main" | awk '/^ *Height:/ {print $NF}')
+    read -r _ _ _ height < <(geometry "$main")
     xdotool mousemove --window "$main" 10 $((height - 4)) click 3
     wait_for 30 "Pelkin's window menu after a right-click" popup_open
     choose_about
