@@ -18,6 +18,7 @@
 #include "search/SearchRun.h"
 #include "search/TextFile.h"
 #include "tests/reference/ReferenceReading.h"
+#include "tests/support/FolderChain.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -119,28 +120,6 @@ TEST_F(Hazard, LinkLoopsEndTheWalk)
     EXPECT_EQ(SortedRows("foo", root), expected);
 }
 
-// Builds `depth` nested folders "d" below `root`, each holding f.txt with "foo\n",
-// through descriptors so that paths longer than the system takes are no obstacle.
-void BuildDeepTree(const std::string& root, int depth)
-{
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    for (int level = 0; level <= depth; ++level) {
-        const int file = openat(fd, "f.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0);
-        ASSERT_EQ(write(file, "foo\n", 4), 4);
-        close(file);
-        if (level == depth)
-            break;
-        ASSERT_EQ(mkdirat(fd, "d", 0755), 0);
-        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(next, 0);
-        close(fd);
-        fd = next;
-    }
-    close(fd);
-}
-
 // Rows of the deep tree: every file, however long its path.
 std::vector<std::string> DeepTreeRows(const std::string& root, int depth)
 {
@@ -167,7 +146,9 @@ TEST_F(Hazard, TreeThousandsOfLevelsDeepIsWalkedCompletely)
 {
     constexpr int kDepth = 3000;
     TempDir dir;
-    BuildDeepTree(dir.Path(), kDepth);
+    // f.txt with "foo\n" in the folder and in each of kDepth folders "d" below it.
+    dir.WriteFile("f.txt", "foo\n");
+    test::MakeFolderChain(dir.Path(), kDepth, "d", [](int) { return std::string("foo\n"); });
     const std::vector<std::string> expected = DeepTreeRows(dir.Path(), kDepth);
     ASSERT_GT(dir.Path().size() + 2 * kDepth, static_cast<std::size_t>(PATH_MAX));  // far past the system's path limit
     EXPECT_EQ(SortedRows("foo", dir.Path()), expected);
