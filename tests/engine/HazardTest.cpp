@@ -18,6 +18,7 @@
 #include "search/SearchRun.h"
 #include "search/TextFile.h"
 #include "tests/reference/ReferenceReading.h"
+#include "tests/support/FolderChain.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -26,6 +27,8 @@ namespace {
 
 using test::RecordingSink;
 using test::TempDir;
+using reference::ReferenceMatchRow;
+using reference::ReferenceOpenFailedRow;
 
 // A hang fails the test through SIGALRM instead of stalling the whole run.
 class Hazard : public ::testing::Test {
@@ -42,22 +45,13 @@ std::vector<std::string> SortedRows(const std::string& findText, const std::stri
     return sink.rows;
 }
 
-std::string MatchRow(const std::string& path, int number, const std::string& line)
-{
-    return reference::ReferenceMatchRow(path, number, line);
-}
-
-std::string FailedRow(const std::string& path)
-{
-    return reference::ReferenceOpenFailedRow(path);
-}
-
 TEST_F(Hazard, FifoWithoutWriterIsReportedWithoutBlocking)
 {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0644), 0);
     ASSERT_EQ(symlink("pipe.txt", (dir / "link.txt").c_str()), 0);
-    EXPECT_EQ(SortedRows("foo", dir.Path()), (std::vector<std::string>{FailedRow(dir / "link.txt"), FailedRow(dir / "pipe.txt")}));
+    EXPECT_EQ(SortedRows("foo", dir.Path()),
+              (std::vector<std::string>{ReferenceOpenFailedRow(dir / "link.txt"), ReferenceOpenFailedRow(dir / "pipe.txt")}));
     // Also when the file only became a FIFO after the walk: opening refuses it without blocking.
     TextFile file;
     EXPECT_FALSE(file.Open((dir / "pipe.txt").c_str()));
@@ -75,7 +69,7 @@ TEST_F(Hazard, SocketIsReported)
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(SortedRows("foo", dir.Path()), std::vector<std::string>{FailedRow(path)});
+    EXPECT_EQ(SortedRows("foo", dir.Path()), std::vector<std::string>{ReferenceOpenFailedRow(path)});
     TextFile file;
     EXPECT_FALSE(file.Open(path.c_str()));
     close(fd);
@@ -88,7 +82,8 @@ TEST_F(Hazard, DevicesAreReportedAndNeverRead)
     ASSERT_EQ(symlink("/dev/null", (dir / "null").c_str()), 0);
     ASSERT_EQ(symlink("/dev/tty", (dir / "tty").c_str()), 0);    // must not become the controlling terminal
     EXPECT_EQ(SortedRows("foo", dir.Path()),
-              (std::vector<std::string>{FailedRow(dir / "null"), FailedRow(dir / "tty"), FailedRow(dir / "zero")}));
+              (std::vector<std::string>{ReferenceOpenFailedRow(dir / "null"), ReferenceOpenFailedRow(dir / "tty"),
+                                        ReferenceOpenFailedRow(dir / "zero")}));
     TextFile file;
     EXPECT_FALSE(file.Open("/dev/zero"));
 }
@@ -109,36 +104,14 @@ TEST_F(Hazard, LinkLoopsEndTheWalk)
     ASSERT_EQ(symlink("loop1", (root + "/loop2").c_str()), 0);
     ASSERT_EQ(symlink("missing", (root + "/dangling").c_str()), 0);
     std::vector<std::string> expected = {
-        FailedRow(root + "/dangling"),
-        FailedRow(root + "/loop1"),
-        FailedRow(root + "/loop2"),
-        MatchRow(root + "/f.txt", 1, "foo\n"),
-        MatchRow(root + "/up/sibling.txt", 1, "foo\n"),
+        ReferenceOpenFailedRow(root + "/dangling"),
+        ReferenceOpenFailedRow(root + "/loop1"),
+        ReferenceOpenFailedRow(root + "/loop2"),
+        ReferenceMatchRow(root + "/f.txt", 1, "foo\n"),
+        ReferenceMatchRow(root + "/up/sibling.txt", 1, "foo\n"),
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(SortedRows("foo", root), expected);
-}
-
-// Builds `depth` nested folders "d" below `root`, each holding f.txt with "foo\n",
-// through descriptors so that paths longer than the system takes are no obstacle.
-void BuildDeepTree(const std::string& root, int depth)
-{
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    for (int level = 0; level <= depth; ++level) {
-        const int file = openat(fd, "f.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0);
-        ASSERT_EQ(write(file, "foo\n", 4), 4);
-        close(file);
-        if (level == depth)
-            break;
-        ASSERT_EQ(mkdirat(fd, "d", 0755), 0);
-        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(next, 0);
-        close(fd);
-        fd = next;
-    }
-    close(fd);
 }
 
 // Rows of the deep tree: every file, however long its path.
@@ -147,7 +120,7 @@ std::vector<std::string> DeepTreeRows(const std::string& root, int depth)
     std::vector<std::string> rows;
     std::string folder = root + "/";
     for (int level = 0; level <= depth; ++level, folder += "d/")
-        rows.push_back(MatchRow(folder + "f.txt", 1, "foo\n"));
+        rows.push_back(ReferenceMatchRow(folder + "f.txt", 1, "foo\n"));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -167,7 +140,9 @@ TEST_F(Hazard, TreeThousandsOfLevelsDeepIsWalkedCompletely)
 {
     constexpr int kDepth = 3000;
     TempDir dir;
-    BuildDeepTree(dir.Path(), kDepth);
+    // f.txt with "foo\n" in the folder and in each of kDepth folders "d" below it.
+    dir.WriteFile("f.txt", "foo\n");
+    test::MakeFolderChain(dir.Path(), kDepth, "d", [](int) { return std::string("foo\n"); });
     const std::vector<std::string> expected = DeepTreeRows(dir.Path(), kDepth);
     ASSERT_GT(dir.Path().size() + 2 * kDepth, static_cast<std::size_t>(PATH_MAX));  // far past the system's path limit
     EXPECT_EQ(SortedRows("foo", dir.Path()), expected);

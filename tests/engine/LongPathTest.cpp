@@ -12,31 +12,11 @@
 #include "search/OpenPath.h"
 #include "search/ParentFolder.h"
 #include "search/TextFile.h"
+#include "tests/support/FolderChain.h"
 #include "tests/support/TempDir.h"
 
 namespace pelkin {
 namespace {
-
-// Folders `name` nested `levels` deep below `root`, made through descriptors, each
-// holding a file f.txt that holds its own depth. Returns the deepest folder's path.
-std::string MakeChain(const std::string& root, int levels, const std::string& name)
-{
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::string path = root;
-    for (int level = 1; level <= levels && fd >= 0; ++level) {
-        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(fd);
-        fd = next;
-        path += "/" + name;
-        const int file = openat(fd, "f.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const std::string depth = std::to_string(level);
-        EXPECT_EQ(write(file, depth.data(), depth.size()), static_cast<ssize_t>(depth.size()));
-        close(file);
-    }
-    close(fd);
-    return path;
-}
 
 std::string ReadAll(int fd)
 {
@@ -63,8 +43,9 @@ std::string ReadThrough(const std::string& path, CParentFolder& folder)
 class LongPath : public ::testing::Test {
 protected:
     test::TempDir m_dir;
-    // 1,500 levels of a 9-byte name: more than three times PATH_MAX.
-    const std::string m_strDeep = MakeChain(m_dir.Path(), 1500, "abcdefgh");
+    // 1,500 levels of a 9-byte name: more than three times PATH_MAX. Each f.txt holds its depth.
+    const std::string m_strDeep =
+        test::MakeFolderChain(m_dir.Path(), 1500, "abcdefgh", [](int depth) { return std::to_string(depth); });
 };
 
 TEST_F(LongPath, IsOpenedInPiecesFromTheStartOrFromAFolder)

@@ -8,31 +8,35 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
 #include "search/TextFile.h"
 #include "tests/support/RecordingSink.h"
+#include "tests/support/SearchRunners.h"
 #include "tests/support/TempDir.h"
 
 namespace pelkin {
 namespace {
 
-TEST(UnsizedFile, IsReadNoFurtherThanTheLimit)
+// Reads the open file to its end; returns how many bytes that was.
+std::uint64_t BytesToEnd(TextFile& file)
 {
-    TextFile file;
-    ASSERT_TRUE(file.Open("/proc/self/pagemap"));
     static char buffer[1 << 20];
     std::uint64_t total = 0;
     while (const std::size_t got = file.Read(buffer, sizeof buffer))
         total += got;
-    EXPECT_EQ(total, TextFile::UNSIZED_READ_LIMIT);
+    return total;
+}
+
+TEST(UnsizedFile, IsReadNoFurtherThanTheLimit)
+{
+    TextFile file;
+    ASSERT_TRUE(file.Open("/proc/self/pagemap"));
+    EXPECT_EQ(BytesToEnd(file), TextFile::UNSIZED_READ_LIMIT);
     EXPECT_TRUE(file.ReadToSize());
 
     // A small generated file still ends at its own end.
     ASSERT_TRUE(file.Open("/proc/self/status"));
-    total = 0;
-    while (const std::size_t got = file.Read(buffer, sizeof buffer))
-        total += got;
+    const std::uint64_t total = BytesToEnd(file);
     EXPECT_GT(total, 0u);
     EXPECT_LT(total, TextFile::UNSIZED_READ_LIMIT);
 }
@@ -42,7 +46,7 @@ TEST(UnsizedFile, EndsTheFileInBothSearches)
     test::TempDir dir;
     ASSERT_EQ(symlink("/proc/self/pagemap", (dir / "pagemap").c_str()), 0);
     dir.WriteFile("after.txt", "needle\n");
-    for (const int threads : {1, 4}) {
+    for (const test::SearchRunner& runner : test::SEARCH_RUNNERS) {
         std::atomic<std::uint64_t> lastOffset{0};
         SearchSettings settings;
         settings.readHook = [&](std::string_view path, std::uint64_t offset) {
@@ -51,13 +55,10 @@ TEST(UnsizedFile, EndsTheFileInBothSearches)
         };
         test::RecordingSink sink;
         const SearchRequest request{"needle", dir.Path(), "*", true, false};
-        if (threads == 1)
-            RunSearch(request, sink, settings);
-        else
-            RunParallelSearch(request, sink, settings, ParallelSettings{.threads = threads});
-        EXPECT_GT(lastOffset.load(), 0u) << threads;
-        EXPECT_LT(lastOffset.load(), TextFile::UNSIZED_READ_LIMIT) << threads;
-        EXPECT_EQ(sink.rows, std::vector<std::string>{dir / "after.txt\x01" "1\x01needle\n"}) << threads;
+        runner.run(request, sink, settings);
+        EXPECT_GT(lastOffset.load(), 0u) << runner.name;
+        EXPECT_LT(lastOffset.load(), TextFile::UNSIZED_READ_LIMIT) << runner.name;
+        EXPECT_EQ(sink.rows, std::vector<std::string>{dir / "after.txt\x01" "1\x01needle\n"}) << runner.name;
     }
 }
 

@@ -17,11 +17,7 @@ namespace {
 // reference split of what follows the separator there.
 void CheckGivenFirstField(std::string_view text, std::size_t length)
 {
-    std::vector<std::string> want{std::string(text.substr(0, length))};
-    if (length < text.size()) {
-        for (std::string& field : pelkin::reference::ReferenceSplitFields(text.substr(length + 1)))
-            want.push_back(std::move(field));
-    }
+    std::vector<std::string> want = pelkin::reference::ReferenceFieldsGivenFirst(text, length);
     pelkin::RowStore store;
     store.Append("before");
     store.Append(text, length);

@@ -20,9 +20,9 @@ constexpr const char* kFind = PELKIN_FIND_PATH;
 class CliTest : public HostileTest {
 protected:
     // The raw rows (--rows) of pelkin-find -c -p PATTERN ARGS..., with its default
-    // threads (in `out` also when the output goes to a file). The same run with one
-    // thread (-j 1) must give the same bytes and the same exit, also when the output
-    // goes to a file that the tree holds.
+    // threads (in `out` also when the output goes to a file). Unless ARGS choose the
+    // threads, the same run with one thread (-j 1) must give the same bytes and the
+    // same exit, also when the output goes to a file that the tree holds.
     ProgramResult Find(std::vector<std::string> args, const ProgramOptions& options = {})
     {
         std::vector<std::string> argv{kFind, "--rows", "-c", "-p", "*"};
@@ -34,11 +34,24 @@ protected:
             return result;
         };
         ProgramResult result = run();
+        if (ChoosesThreads(args))
+            return result;  // pelkin-find keeps the last -j: a run with -j1 first would be this one
         argv.insert(argv.begin() + 1, "-j1");
         const ProgramResult oneThread = run();
         EXPECT_EQ(result.exitCode, oneThread.exitCode);
         EXPECT_TRUE(result.out == oneThread.out) << "the rows differ from one thread's";
         return result;
+    }
+    // Whether ARGS hold -j or --threads among their options (before any "--").
+    static bool ChoosesThreads(const std::vector<std::string>& args)
+    {
+        for (const std::string& arg : args) {
+            if (arg == "--")
+                return false;
+            if (arg.starts_with("-j") || arg.starts_with("--threads"))
+                return true;
+        }
+        return false;
     }
     static ProgramOptions Options(int timeLimitSeconds, const std::string& cwd = "",
                                   const std::string& stdoutPath = "", int maxOpenFiles = 0)

@@ -3,7 +3,6 @@
 // time is bounded by the child's limit and memory does not grow with the file.
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 
 #include "tests/reference/ReferenceReading.h"
 #include "tests/hostile/HostileFixture.h"
@@ -49,9 +48,7 @@ std::pair<std::vector<std::string>, MemoryFigures> SearchMeasured(const SearchRe
         long hwm = StatusKilobytes("VmHWM");
         char figures[96];
         std::snprintf(figures, sizeof figures, "%ld %ld %ld", anonBefore, sink.m_nPeakAnonKb, hwm - before);
-        const std::string difference = test::ParallelDifference(request, sink);
-        if (!difference.empty())
-            throw std::runtime_error("the parallel search differs: " + difference);
+        test::ThrowIfParallelDiffers(request, sink);
         return std::string(figures) + '\n' + PackRows(sink.rows);
     });
     EXPECT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;

@@ -1,7 +1,6 @@
 #include "tests/hostile/HostileFixture.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "tests/hostile/RowPacking.h"
 #include "tests/hostile/TreeBuilder.h"
@@ -40,9 +39,7 @@ IsolatedOutcome HostileTest::SearchInChild(const SearchRequest& request, const I
         RunSearch(request, sink);
         // Every hostile tree is searched on several threads too, in the same child
         // (same limits, same user): the rows must be the same, byte for byte.
-        const std::string difference = test::ParallelDifference(request, sink);
-        if (!difference.empty())
-            throw std::runtime_error("the parallel search differs: " + difference);
+        test::ThrowIfParallelDiffers(request, sink);
         return PackRows(sink.rows);
     });
 }

@@ -30,7 +30,7 @@ protected:
     SearchRequest RequestFor(const std::string& findText) const;
 
     // Runs RunSearch in a child; the outcome's output holds the packed rows. The same
-    // child also runs the parallel search (see test::ParallelDifference), and fails
+    // child also runs the parallel search (see test::ThrowIfParallelDiffers), and fails
     // (with an exception) when its rows differ.
     static IsolatedOutcome SearchInChild(const SearchRequest& request,
                                          const IsolationOptions& options = {});

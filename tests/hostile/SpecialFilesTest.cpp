@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <functional>
-#include <stdexcept>
 
 #include "tests/hostile/HostileFixture.h"
 #include "tests/hostile/RowPacking.h"
@@ -78,9 +77,7 @@ TEST_F(SpecialFileTest, ProcStatusIsReadToItsEndAsARegularFile)
     IsolatedOutcome outcome = RunIsolated({.timeLimitSeconds = 10}, [&request] {
         test::RecordingSink sink;
         RunSearch(request, sink);
-        const std::string difference = test::ParallelDifference(request, sink);
-        if (!difference.empty())
-            throw std::runtime_error("the parallel search differs: " + difference);
+        test::ThrowIfParallelDiffers(request, sink);
         // The reader is this child, so its own name is on the line.
         return ReadWholeFile("/proc/self/comm") + '\0' + PackRows(sink.rows);
     });

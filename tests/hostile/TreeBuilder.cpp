@@ -47,14 +47,19 @@ void WriteFileAt(int dirFd, const char* name, std::string_view bytes, const std:
 void WriteFile(const std::string& path, std::string_view bytes, unsigned mode)
 {
     WriteFileAt(AT_FDCWD, path.c_str(), bytes, path);
-    if (chmod(path.c_str(), mode) != 0)
-        Refused("chmod", path);
+    SetMode(path, mode);
 }
 
 void MakeFolder(const std::string& path, unsigned mode)
 {
     if (mkdir(path.c_str(), 0755) != 0 || chmod(path.c_str(), mode) != 0)
         Refused("mkdir", path);
+}
+
+void SetMode(const std::string& path, unsigned mode)
+{
+    if (chmod(path.c_str(), mode) != 0)
+        Refused("chmod", path);
 }
 
 void MakeFifo(const std::string& path)
@@ -100,6 +105,14 @@ std::vector<std::string> BuildDeepChain(const std::string& root, int levels,
                                         const std::string& folderName,
                                         const std::string& fileName, std::string_view content)
 {
+    return BuildDeepChain(root, levels, folderName, std::vector<std::string>{fileName}, content);
+}
+
+std::vector<std::string> BuildDeepChain(const std::string& root, int levels,
+                                        const std::string& folderName,
+                                        const std::vector<std::string>& fileNames,
+                                        std::string_view content)
+{
     std::vector<std::string> files;
     std::string shown = root;
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -114,6 +127,7 @@ std::vector<std::string> BuildDeepChain(const std::string& root, int levels,
         close(fd);
         fd = child;
         shown += "/" + folderName;
+        const std::string& fileName = fileNames[static_cast<std::size_t>(level) % fileNames.size()];
         WriteFileAt(fd, fileName.c_str(), content, shown);
         files.push_back(shown + "/" + fileName);
     }

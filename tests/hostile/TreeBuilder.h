@@ -13,6 +13,8 @@ namespace pelkin::hostile {
 void WriteFile(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 // Creates a folder.
 void MakeFolder(const std::string& path, unsigned mode = 0755);
+// Gives an existing entry (followed if a link) the permission bits mode.
+void SetMode(const std::string& path, unsigned mode);
 // Creates a named pipe that nobody writes to.
 void MakeFifo(const std::string& path);
 // Leaves a UNIX-domain socket entry at path (the socket itself is closed).
@@ -31,6 +33,12 @@ void MakeSparseFile(const std::string& path, std::string_view head, long long si
 std::vector<std::string> BuildDeepChain(const std::string& root, int levels,
                                         const std::string& folderName,
                                         const std::string& fileName, std::string_view content);
+// The same, the files named by fileNames in turn (level 1 the first, level 2 the
+// second, and round again).
+std::vector<std::string> BuildDeepChain(const std::string& root, int levels,
+                                        const std::string& folderName,
+                                        const std::vector<std::string>& fileNames,
+                                        std::string_view content);
 
 // folders × filesPerFolder small files below root ("dNNN/fNNNNN.txt"), each
 // holding content. Returns the number of files made.

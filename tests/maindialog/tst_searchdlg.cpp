@@ -20,6 +20,7 @@
 #include "app/Resources.h"
 #include "search/SearchRun.h"
 #include "tests/support/RecordingSink.h"
+#include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
@@ -690,8 +691,7 @@ void SearchDlgTest::windowMenuKeysOpenTheSystemMenuFromEveryControl()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QWidget* control = m_dlg->GetDlgItem(controlId);
-    control->setFocus();
-    QTRY_VERIFY(control->hasFocus());
+    QVERIFY(test::FocusOn(*control));
     SystemMenu* menu = m_dlg->GetSystemMenu();
     const auto expectTheSystemMenu = [&] {
         QTRY_VERIFY(menu->PopupMenu() && menu->PopupMenu()->isVisible());
@@ -707,10 +707,7 @@ void SearchDlgTest::windowMenuKeysOpenTheSystemMenuFromEveryControl()
 
     // The same key delivered straight to the control, as when the window is not
     // the active one and no shortcut sees it (a modal window just closed).
-    QKeyEvent press(QEvent::KeyPress, key, keyboardModifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
-    QKeyEvent release(QEvent::KeyRelease, key, keyboardModifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
-    QApplication::sendEvent(control, &press);
-    QApplication::sendEvent(control, &release);
+    test::SendKeyStraightTo(*control, Qt::Key(key), keyboardModifiers);
     expectTheSystemMenu();
 
     // What an X server makes of the Menu key before the key itself: a context-menu

@@ -1,17 +1,13 @@
 #include "tests/parallel/RandomTree.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <random>
 #include <string_view>
 #include <set>
-#include <stdexcept>
 #include <vector>
+
+#include "tests/hostile/TreeBuilder.h"
 
 namespace pelkin::test {
 
@@ -27,11 +23,6 @@ int Pick(Random& random, int count)
 bool Chance(Random& random, int percent)
 {
     return Pick(random, 100) < percent;
-}
-
-[[noreturn]] void Refused(const char* what, const std::string& path)
-{
-    throw std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(errno));
 }
 
 // A name of 1 to 12 bytes of any kind but '/' and NUL, never "." or "..".
@@ -78,54 +69,6 @@ std::string RandomContent(Random& random)
     return content;
 }
 
-void WriteFile(const std::string& path, const std::string& content, mode_t mode)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        Refused("create", path);
-    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-        Refused("write", path);
-    close(fd);
-    if (chmod(path.c_str(), mode) != 0)
-        Refused("chmod", path);
-}
-
-void MakeSocket(const std::string& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return;  // too long a path for a socket: none there
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        Refused("bind", path);
-    close(fd);
-}
-
-// A chain of folders "d", each with a file, made through descriptors so that it may
-// reach far past the system's path limit.
-void MakeChain(const std::string& folder, int levels)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        Refused("open", folder);
-    for (int level = 0; level < levels; ++level) {
-        if (mkdirat(fd, "d", 0755) != 0)
-            Refused("mkdirat", folder);
-        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(fd);
-        if (next < 0)
-            Refused("openat", folder);
-        fd = next;
-        const int file = openat(fd, level % 2 == 0 ? "f.txt" : "g", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (file < 0 || write(file, "deep needle\n", 12) != 12)
-            Refused("write in chain below", folder);
-        close(file);
-    }
-    close(fd);
-}
-
 // The tree as it is being built: its folders (paths ending in '/', with their depth
 // below the root) and its regular files, and the names taken in each folder.
 class Builder {
@@ -140,8 +83,11 @@ public:
         const int files = 5 + Pick(m_random, 200);
         for (int i = 0; i < files; ++i)
             AddFile();
-        if (Chance(m_random, 15))
-            MakeChain(RandomFolder().path, Chance(m_random, 50) ? 30 : 2200);
+        if (Chance(m_random, 15)) {
+            // Files "f.txt" and "g" in turn, so that patterns pass some of them.
+            static const std::vector<std::string> chainFiles{"f.txt", "g"};
+            hostile::BuildDeepChain(RandomFolder().path, Chance(m_random, 50) ? 30 : 2200, "d", chainFiles, "deep needle\n");
+        }
         const int links = Pick(m_random, 25);
         for (int i = 0; i < links; ++i)
             AddLink();
@@ -154,9 +100,7 @@ public:
         for (const Folder& folder : m_folders) {
             if (folder.depth > 0 && Chance(m_random, 8)) {
                 static const mode_t modes[] = {0000, 0111, 0444, 0555};
-                const std::string path = folder.path.substr(0, folder.path.size() - 1);
-                if (chmod(path.c_str(), modes[Pick(m_random, 4)]) != 0)
-                    Refused("chmod", path);
+                hostile::SetMode(folder.path.substr(0, folder.path.size() - 1), modes[Pick(m_random, 4)]);
             }
         }
     }
@@ -185,15 +129,14 @@ private:
     {
         const Folder parent = RandomFolder();
         const std::string path = NewEntry(parent);
-        if (mkdir(path.c_str(), 0755) != 0)
-            Refused("mkdir", path);
+        hostile::MakeFolder(path);
         m_folders.push_back({path + "/", parent.depth + 1});
     }
 
     void AddFile()
     {
         const std::string path = NewEntry(RandomFolder());
-        WriteFile(path, RandomContent(m_random), Chance(m_random, 5) ? 0000 : 0644);
+        hostile::WriteFile(path, RandomContent(m_random), Chance(m_random, 5) ? 0000 : 0644);
         m_files.push_back(path);
     }
 
@@ -227,8 +170,7 @@ private:
         const Folder& from = RandomFolder();
         const std::string path = NewEntry(from);
         const std::string target = Chance(m_random, 5) ? path : LinkTarget(from);  // a link to itself loops
-        if (symlink(target.c_str(), path.c_str()) != 0)
-            Refused("symlink", path);
+        hostile::MakeLink(target, path);
         m_links.push_back(path);
     }
 
@@ -238,23 +180,18 @@ private:
         const std::string target = RandomFolder().path;
         for (int i = 0; i < 20; ++i) {
             const Folder holder{NewEntry(m_folders.front()) + "/", 1};
-            if (mkdir(holder.path.c_str(), 0755) != 0)
-                Refused("mkdir", holder.path);
-            const std::string link = holder.path + "cwd";
-            if (symlink(target.c_str(), link.c_str()) != 0)
-                Refused("symlink", link);
+            hostile::MakeFolder(holder.path);
+            hostile::MakeLink(target, holder.path + "cwd");
         }
     }
 
     void AddSpecial()
     {
         const std::string path = NewEntry(m_folders.front());
-        if (Chance(m_random, 50)) {
-            if (mkfifo(path.c_str(), 0644) != 0)
-                Refused("mkfifo", path);
-        } else {
-            MakeSocket(path);
-        }
+        if (Chance(m_random, 50))
+            hostile::MakeFifo(path);
+        else
+            hostile::MakeUnixSocket(path);
     }
 
     Random m_random;

@@ -1,5 +1,7 @@
 #include "tests/reference/ReferenceSplit.h"
 
+#include <utility>
+
 namespace pelkin::reference {
 
 std::vector<std::string> ReferenceSplitFields(std::string_view text)
@@ -10,6 +12,16 @@ std::vector<std::string> ReferenceSplitFields(std::string_view text)
             fields.emplace_back();
         else
             fields.back() += c;
+    }
+    return fields;
+}
+
+std::vector<std::string> ReferenceFieldsGivenFirst(std::string_view text, std::size_t firstFieldLength)
+{
+    std::vector<std::string> fields{std::string(text.substr(0, firstFieldLength))};
+    if (firstFieldLength < text.size()) {
+        for (std::string& field : ReferenceSplitFields(text.substr(firstFieldLength + 1)))
+            fields.push_back(std::move(field));
     }
     return fields;
 }

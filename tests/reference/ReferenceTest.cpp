@@ -128,5 +128,13 @@ TEST(ReferenceSplitTest, GivesOneFieldMoreThanSeparators)
     EXPECT_EQ(ReferenceSplitFields("\x01" "a\x01\x01"), (std::vector<std::string>{"", "a", "", ""}));
 }
 
+TEST(ReferenceSplitTest, GivenFirstFieldKeepsItsSeparatorsAndSplitsTheRest)
+{
+    EXPECT_EQ(ReferenceFieldsGivenFirst("a\x01" "b\x01" "c\x01" "d", 3), (std::vector<std::string>{"a\x01" "b", "c", "d"}));
+    EXPECT_EQ(ReferenceFieldsGivenFirst("a\x01" "b", 3), std::vector<std::string>{"a\x01" "b"});
+    EXPECT_EQ(ReferenceFieldsGivenFirst("a\x01", 1), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(ReferenceFieldsGivenFirst("", 0), std::vector<std::string>{""});
+}
+
 }  // namespace
 }  // namespace pelkin::reference

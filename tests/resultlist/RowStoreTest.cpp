@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/RowSink.h"
+#include "tests/reference/ReferenceSplit.h"
 #include "ui/RowStore.h"
 
 using namespace pelkin;
@@ -17,16 +18,14 @@ std::string Bytes(const QByteArray& bytes)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-// The fields a row is meant to have: the first `firstLength` bytes (or up to the
-// first separator), then the rest split at every separator; empty past the last.
+// The fields a row is meant to have, by the reference split: the first `firstLength`
+// bytes (or up to the first separator), then the rest split at every separator;
+// empty past the last.
 std::vector<std::string> MeantFields(const std::string& text, std::size_t firstLength, std::size_t count)
 {
-    const std::size_t end = firstLength != RowStore::FIRST_FIELD_FOUND ? firstLength : text.find(FIELD_SEPARATOR);
-    std::vector<std::string> fields{text.substr(0, end)};
-    if (end < text.size()) {
-        for (std::string_view field : RowStore::SplitFields(std::string_view(text).substr(end + 1)))
-            fields.emplace_back(field);
-    }
+    std::vector<std::string> fields = firstLength != RowStore::FIRST_FIELD_FOUND
+                                          ? reference::ReferenceFieldsGivenFirst(text, firstLength)
+                                          : reference::ReferenceSplitFields(text);
     fields.resize(std::max(fields.size(), count));
     return fields;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
 #include "search/ParallelSearch.h"
 
@@ -40,6 +41,14 @@ std::string ParallelDifference(const SearchRequest& request, const RecordingSink
         return out.str();
     }
     return "";
+}
+
+void ThrowIfParallelDiffers(const SearchRequest& request, const RecordingSink& oneThread,
+                            const SearchSettings& settings)
+{
+    const std::string difference = ParallelDifference(request, oneThread, settings);
+    if (!difference.empty())
+        throw std::runtime_error("the parallel search differs: " + difference);
 }
 
 }  // namespace pelkin::test

@@ -18,4 +18,9 @@ inline constexpr int ORACLE_THREADS[] = {2, 3, 8, 64};
 std::string ParallelDifference(const SearchRequest& request, const RecordingSink& oneThread,
                                const SearchSettings& settings = {});
 
+// As ParallelDifference; throws std::runtime_error ("the parallel search differs: ...")
+// when it finds a difference, for checks run in a child that report by exception.
+void ThrowIfParallelDiffers(const SearchRequest& request, const RecordingSink& oneThread,
+                            const SearchSettings& settings = {});
+
 }  // namespace pelkin::test

@@ -7,15 +7,26 @@
 
 namespace pelkin::test {
 
-void PressAltSpaceOn(QWidget& control)
+bool FocusOn(QWidget& control)
 {
     control.setFocus();
-    QTRY_VERIFY(control.hasFocus());
-    QTest::keyClick(&control, Qt::Key_Space, Qt::AltModifier);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier, QStringLiteral(" "));
+    return QTest::qWaitFor([&control] { return control.hasFocus(); });
+}
+
+void SendKeyStraightTo(QWidget& control, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(&control, &press);
     QApplication::sendEvent(&control, &release);
+}
+
+void PressAltSpaceOn(QWidget& control)
+{
+    QVERIFY(FocusOn(control));
+    QTest::keyClick(&control, Qt::Key_Space, Qt::AltModifier);
+    SendKeyStraightTo(control, Qt::Key_Space, Qt::AltModifier);
 }
 
 }  // namespace pelkin::test
