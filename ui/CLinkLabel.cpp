@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "app/ResourceIds.h"
-#include "app/ResourceImages.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/ResourceImages.h"
 
 #include "ui/LinkLabelAccessible.h"
 #include "ui/PathText.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Resources.h"
+#include "ui/resources/Resources.h"
 #include "ui/CellText.h"
 #include "ui/ResultCellDelegate.h"
 #include "ui/ResultModel.h"

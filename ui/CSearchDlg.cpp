@@ -12,8 +12,8 @@
 #include <QShortcut>
 #include <QStyle>
 
-#include "app/ResourceIds.h"
-#include "app/ResourceImages.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/ResourceImages.h"
 #include "search/SearchRun.h"
 #include "ui/AnchorPoint.h"
 #include "ui/CAboutBox.h"
@@ -214,16 +214,16 @@ void CSearchDlg::OnSysCommand(unsigned nID, std::intptr_t)
         about.DoModal();
         break;
     }
-    case SC_RESTORE:
+    case COMMAND_RESTORE:
         showNormal();
         break;
-    case SC_MINIMIZE:
+    case COMMAND_MINIMIZE:
         showMinimized();
         break;
-    case SC_MAXIMIZE:
+    case COMMAND_MAXIMIZE:
         showMaximized();
         break;
-    case SC_CLOSE:
+    case COMMAND_CLOSE:
         close();
         break;
     default:

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/MakerInfo.h"
-#include "app/ResourceIds.h"
+#include "ui/resources/MakerInfo.h"
+#include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CAboutBox.h"
@@ -158,7 +158,7 @@ void AboutBoxTest::templateShowsTheProgramAndTheMaker()
 {
     CAboutBox& about = *m_about;
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(about.size(), about.MapDialogRect(0, 0, 160, 87).size());
+    QCOMPARE(about.size(), about.DialogUnitsToPixels(0, 0, 160, 87).size());
     auto* ok = qobject_cast<QPushButton*>(about.GetDlgItem(IDOK));
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("OK"));

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ResourceIds.h"
-#include "app/Resources.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/Resources.h"
 #include "ui/CResultList.h"
 #include "ui/CellText.h"
 #include "ui/ResultCellDelegate.h"
