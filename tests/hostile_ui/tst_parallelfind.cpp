@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "search/SearchRun.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/parallel/RandomTree.h"

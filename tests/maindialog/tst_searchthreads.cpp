@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "search/SearchRun.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"

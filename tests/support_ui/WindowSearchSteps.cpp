@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/PathText.h"
