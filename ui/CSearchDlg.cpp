@@ -40,8 +40,8 @@ bool IsEnterKey(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    const auto& key = *static_cast<const QKeyEvent*>(event);
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !CResultList::IsOpenKey(key);
 }
 
 // Alt+Space, the Menu key and Shift+F10 open the window menu from every control;
