@@ -405,6 +405,11 @@ void CResultList::currentChanged(const QModelIndex& current, const QModelIndex& 
 {
     // The table view's own event would count its hidden row header as a column.
     QAbstractItemView::currentChanged(current, previous);
+    // The focus frame spans the row, of which the view would draw only the cell again.
+    for (const QModelIndex& index : {previous, current}) {
+        if (index.isValid())
+            viewport()->update(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row()));
+    }
     ItemViewAccessible::TellCurrent(*this, current);
 }
 
@@ -499,6 +504,7 @@ void CResultList::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
+    ItemViewAccessible::TellCurrentAfterFocusIn(*this);
 }
 
 void CResultList::focusOutEvent(QFocusEvent* event)
