@@ -1,6 +1,9 @@
 #include "search/HeldRows.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "search/SearchRun.h"
 
 namespace pelkin {
 
@@ -8,6 +11,11 @@ namespace {
 
 // A row's first-field length that says the row came by AddRow.
 constexpr std::size_t NO_FIRST_FIELD = static_cast<std::size_t>(-1);
+// A first-field length with this bit says the row came by AddOpenFailedRow; the
+// bits below it hold the errno.
+constexpr std::size_t OPEN_FAILED = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+// Bytes of an open-failure row before its path.
+constexpr std::size_t OPEN_FAILED_PREFIX = std::string_view(OPEN_FAILED_FORMAT).find("%s");
 
 }  // namespace
 
@@ -29,6 +37,12 @@ void CHeldRows::AddRow(std::string_view rowText)
 void CHeldRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
 {
     Add(rowText, firstFieldLength);
+}
+
+void CHeldRows::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
+{
+    static_cast<void>(path);  // the end of the row
+    Add(rowText, OPEN_FAILED | static_cast<unsigned>(error));
 }
 
 // A row in a chunk: its length, its first field's length, its bytes.
@@ -85,6 +99,8 @@ bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, const std::functio
         chunk.remove_prefix(sizeof header + header[0]);
         if (header[1] == NO_FIRST_FIELD)
             sink.AddRow(text);
+        else if ((header[1] & OPEN_FAILED) != 0)
+            sink.AddOpenFailedRow(text, text.substr(OPEN_FAILED_PREFIX), static_cast<int>(header[1] & ~OPEN_FAILED));
         else
             sink.AddFileRow(text, header[1]);
         if (!goOn())

@@ -50,7 +50,6 @@ private:
     const SearchSettings& m_settings;
     CFolderWalk m_walk;
     CFileQueue m_queue;
-    const std::vector<FileIdentity>& m_sinkFiles;
     std::atomic<bool> m_bStop{false};  // every thread ends soon; the searchers look at it before each read
     int m_nWorkers = 0;
     std::vector<std::thread> m_threads;

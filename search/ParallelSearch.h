@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
-#include "search/FileIdentity.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
 
@@ -30,11 +28,6 @@ struct ParallelSettings {
     std::size_t heldRowLimit = 64 << 20;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
-    // Files the sink writes to (the output of pelkin-find, when it is a file in the
-    // tree searched): what such a file holds depends on the rows handed on before it
-    // is read, so a worker leaves it to the caller's thread, which searches it in its
-    // turn, when the sink has had exactly the rows RunSearch would have given it.
-    std::vector<FileIdentity> sinkFiles{};
 };
 
 inline constexpr int DESCRIPTORS_PER_WORKER = 4;
