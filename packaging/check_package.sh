@@ -82,7 +82,7 @@ changelog=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [[ $changelog == "$version" ]] || fail "the changelog's latest version is $changelog, the package's $version"
 # A search of the unpacked tree, against grep's reading of the one file it must find.
 entry=$root/usr/share/applications/org.pelkin.Pelkin.desktop
-rows=$("$find" -c -p '*.desktop' 'Exec=' "$root")
+rows=$("$find" -s -p '*.desktop' 'Exec=' "$root")
 [[ $rows == "$entry:$(grep -n 'Exec=' "$entry")" ]] || fail "the search gave: $rows"
 step "pelkin-find searched the unpacked tree: $rows"
 
