@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "search/FileCollector.h"
+#include "tests/cli/FindRun.h"
 #include "tests/hostile/IsolatedRun.h"
 #include "tests/hostile/ProgramRun.h"
 #include "tests/hostile/TreeBuilder.h"
@@ -28,22 +29,8 @@ using test::TempDir;
 using hostile::ProgramOptions;
 using hostile::ProgramResult;
 
-// Runs the built pelkin-find with `args` through the tests' one runner (no shell, a
-// time limit, both outputs collected).
-ProgramResult RunFind(const std::vector<std::string>& args, const ProgramOptions& options = {})
-{
-    std::vector<std::string> argv{PELKIN_FIND_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return hostile::RunProgram(argv, options);
-}
-
-// The same with standard output to the file `path`.
-ProgramResult RunFindInto(const std::vector<std::string>& args, const std::string& path)
-{
-    ProgramOptions options;
-    options.stdoutPath = path;
-    return RunFind(args, options);
-}
+using test::RunFind;
+using test::RunFindInto;
 
 TEST(FindCommand, PrintsMatchRowsAsPathLineText)
 {
