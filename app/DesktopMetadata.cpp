@@ -1,7 +1,7 @@
 #include "app/DesktopMetadata.h"
 
-#include "app/MakerInfo.h"
-#include "app/VersionInfo.h"
+#include "ui/resources/MakerInfo.h"
+#include "ui/resources/VersionInfo.h"
 #include "pelkin/Version.h"
 
 namespace pelkin {

@@ -1,4 +1,3 @@
-// Speed: a path kept once per file and 16 bytes a row keep a million rows below their own text (README, "The result list").
 #pragma once
 
 #include <cstddef>
@@ -19,7 +18,8 @@ namespace pelkin {
 // A row may come with the length of its first field, which then holds every byte
 // up to there, separators included (a path holding 0x01); the rest is split at
 // every separator. Everything is kept in memory mapped for the rows, so that
-// Clear() gives it back to the system at once.
+// Clear() gives it back to the system at once. With each path kept once and 16
+// bytes of bookkeeping a row, a million rows take less memory than their own text.
 class RowStore {
 public:
     RowStore();
@@ -29,7 +29,7 @@ public:
     std::size_t Size() const { return m_data->rows.size(); }
 
     // Copies the row after the last row. False (nothing stored) for a text of 4 GiB
-    // or more. `firstFieldLength`, when given, is the length of the first field,
+    // or more; out of memory, throws std::bad_alloc and stores nothing. `firstFieldLength`, when given, is the length of the first field,
     // whatever bytes it holds. It is not taken (the first field ends at the first
     // separator) unless it is at most the text's length and a separator stands there.
     bool Append(std::string_view rowText, std::size_t firstFieldLength = FIRST_FIELD_FOUND);
@@ -75,6 +75,8 @@ private:
     std::uint32_t FirstFieldIndex(std::string_view first);
     std::string_view Copy(std::string_view bytes);
     static std::size_t FirstFieldEnd(std::string_view rowText, std::size_t firstFieldLength);
+    // A row that could not be kept leaves no first field of its own behind.
+    void ForgetFirstFieldsFrom(std::size_t count);
 
     MappedMemory m_mapped;
     // Hands out the mapped memory in ever larger pieces and gives all of it back at once.

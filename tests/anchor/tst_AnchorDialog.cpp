@@ -19,6 +19,8 @@
 
 using namespace pelkin;
 
+Q_DECLARE_METATYPE(pelkin::AnchorPoint)
+
 namespace {
 
 enum ControlId {
@@ -32,7 +34,7 @@ enum ControlId {
     ID_CHECK = 17,        // never registered
 };
 
-constexpr std::uint32_t kResizable = WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr std::uint32_t kResizable = STYLE_RESIZABLE | STYLE_SYSTEM_MENU | STYLE_MINIMIZE_BUTTON | STYLE_MAXIMIZE_BUTTON;
 
 const ControlTemplate kControls[] = {
     {ID_BUTTON, ControlKind::PushButton, "&Go", 0, 0, 10, 10, 0},
@@ -89,7 +91,7 @@ public:
 
     using CAnchorDialog::AnchorControl;
     using CAnchorDialog::CalcGripBox;
-    using CAnchorDialog::MinMaxInfo;
+    using CAnchorDialog::SizeLimits;
     using CAnchorDialog::OnGetMinMaxInfo;
     using CAnchorDialog::OnNcHitTest;
     using CAnchorDialog::OnSize;
@@ -185,7 +187,8 @@ class AnchorDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void anchorConstants();
+    void namedAnchorsFollowTheirPlaces_data();
+    void namedAnchorsFollowTheirPlaces();
     void arrangement_data();
     void arrangement();
     void registrationSizeRestoresRectangles_data();
@@ -217,21 +220,52 @@ private slots:
     void destroyedControlIsSkipped();
 };
 
-void AnchorDialogTest::anchorConstants()
+void AnchorDialogTest::namedAnchorsFollowTheirPlaces_data()
 {
-    static_assert(ANCHOR_NONE == AnchorPoint{-1, -1});
-    static_assert(ANCHOR_TOP_LEFT == AnchorPoint{0, 0});
-    static_assert(ANCHOR_TOP_CENTER == AnchorPoint{50, 0});
-    static_assert(ANCHOR_TOP_RIGHT == AnchorPoint{100, 0});
-    static_assert(ANCHOR_MIDDLE_LEFT == AnchorPoint{0, 50});
-    static_assert(ANCHOR_MIDDLE_CENTER == AnchorPoint{50, 50});
-    static_assert(ANCHOR_MIDDLE_RIGHT == AnchorPoint{100, 50});
-    static_assert(ANCHOR_BOTTOM_LEFT == AnchorPoint{0, 100});
-    static_assert(ANCHOR_BOTTOM_CENTER == AnchorPoint{50, 100});
-    static_assert(ANCHOR_BOTTOM_RIGHT == AnchorPoint{100, 100});
-    static_assert(!(AnchorPoint{-1, 0} == ANCHOR_NONE));
-    static_assert(sizeof(AnchorPoint::x) == 4 && sizeof(AnchorPoint::y) == 4);
-    QVERIFY(true);
+    QTest::addColumn<AnchorPoint>("topLeft");
+    QTest::addColumn<AnchorPoint>("bottomRight");
+    QTest::addColumn<QRect>("expected");  // after growing the client area by 200 x 200
+
+    // Both corners on one anchor: the control keeps its size and moves by the
+    // anchor's share of the growth.
+    const struct {
+        const char* name;
+        AnchorPoint anchor;
+        QPoint move;
+    } places[] = {
+        {"top left", ANCHOR_TOP_LEFT, {0, 0}},
+        {"top center", ANCHOR_TOP_CENTER, {100, 0}},
+        {"top right", ANCHOR_TOP_RIGHT, {200, 0}},
+        {"middle left", ANCHOR_MIDDLE_LEFT, {0, 100}},
+        {"middle center", ANCHOR_MIDDLE_CENTER, {100, 100}},
+        {"middle right", ANCHOR_MIDDLE_RIGHT, {200, 100}},
+        {"bottom left", ANCHOR_BOTTOM_LEFT, {0, 200}},
+        {"bottom center", ANCHOR_BOTTOM_CENTER, {100, 200}},
+        {"bottom right", ANCHOR_BOTTOM_RIGHT, {200, 200}},
+    };
+    for (const auto& place : places)
+        QTest::newRow(place.name) << place.anchor << place.anchor << kCheckRect.translated(place.move);
+    // ANCHOR_NONE only when both components match: one -1 is a place left of or
+    // above the client area, and that corner moves away from the growth.
+    QTest::newRow("-1, 0 is a place") << ANCHOR_TOP_LEFT << AnchorPoint{-1, 0}
+                                      << kCheckRect.adjusted(0, 0, -2, 0);
+    QTest::newRow("0, -1 is a place") << ANCHOR_TOP_LEFT << AnchorPoint{0, -1}
+                                      << kCheckRect.adjusted(0, 0, 0, -2);
+    QTest::newRow("ANCHOR_NONE keeps the size") << ANCHOR_BOTTOM_RIGHT << ANCHOR_NONE
+                                                << kCheckRect.translated(200, 200);
+}
+
+void AnchorDialogTest::namedAnchorsFollowTheirPlaces()
+{
+    QFETCH(AnchorPoint, topLeft);
+    QFETCH(AnchorPoint, bottomRight);
+    QFETCH(QRect, expected);
+
+    TestDialog dialog([&](TestDialog& d) { d.AnchorControl(ID_CHECK, topLeft, bottomRight); });
+    QVERIFY(dialog.Create());
+    ShowAndWait(dialog);
+    dialog.resize(kStartSize + QSize(200, 200));
+    QCOMPARE(dialog.Rect(ID_CHECK), expected);
 }
 
 void AnchorDialogTest::arrangement_data()
@@ -426,13 +460,13 @@ void AnchorDialogTest::hitTest_data()
     QTest::addColumn<Spot>("spot");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("last pixel") << Spot::LastPixel << HTBOTTOMRIGHT;
-    QTest::newRow("grip's top-left pixel") << Spot::GripTopLeft << HTBOTTOMRIGHT;
-    QTest::newRow("left of the grip") << Spot::LeftOfGrip << HTCLIENT;
-    QTest::newRow("above the grip") << Spot::AboveGrip << HTCLIENT;
-    QTest::newRow("right of the client area") << Spot::RightOfClient << HTNOWHERE;
-    QTest::newRow("below the client area") << Spot::BelowClient << HTNOWHERE;
-    QTest::newRow("far inside") << Spot::FarInside << HTCLIENT;
+    QTest::newRow("last pixel") << Spot::LastPixel << HIT_BOTTOM_RIGHT_CORNER;
+    QTest::newRow("grip's top-left pixel") << Spot::GripTopLeft << HIT_BOTTOM_RIGHT_CORNER;
+    QTest::newRow("left of the grip") << Spot::LeftOfGrip << HIT_CLIENT;
+    QTest::newRow("above the grip") << Spot::AboveGrip << HIT_CLIENT;
+    QTest::newRow("right of the client area") << Spot::RightOfClient << HIT_OUTSIDE;
+    QTest::newRow("below the client area") << Spot::BelowClient << HIT_OUTSIDE;
+    QTest::newRow("far inside") << Spot::FarInside << HIT_CLIENT;
 }
 
 void AnchorDialogTest::hitTest()
@@ -459,11 +493,11 @@ void AnchorDialogTest::hitTestIgnoresNegativeClientCoordinates()
     dialog.CalcGripBox();
     QCOMPARE(dialog.GripBox(), QRect(side - extent, side - extent, extent, extent));
 
-    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 1, 1)), HTBOTTOMRIGHT);
-    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 0, 0)), HTBOTTOMRIGHT);
-    QVERIFY(dialog.OnNcHitTest(Screen(dialog, -1, 1)) != HTBOTTOMRIGHT);
-    QVERIFY(dialog.OnNcHitTest(Screen(dialog, 1, -1)) != HTBOTTOMRIGHT);
-    QVERIFY(dialog.OnNcHitTest(Screen(dialog, side - extent, side - extent)) != HTBOTTOMRIGHT);
+    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 1, 1)), HIT_BOTTOM_RIGHT_CORNER);
+    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 0, 0)), HIT_BOTTOM_RIGHT_CORNER);
+    QVERIFY(dialog.OnNcHitTest(Screen(dialog, -1, 1)) != HIT_BOTTOM_RIGHT_CORNER);
+    QVERIFY(dialog.OnNcHitTest(Screen(dialog, 1, -1)) != HIT_BOTTOM_RIGHT_CORNER);
+    QVERIFY(dialog.OnNcHitTest(Screen(dialog, side - extent, side - extent)) != HIT_BOTTOM_RIGHT_CORNER);
 }
 
 void AnchorDialogTest::hitTestAnswersWhileMaximised()
@@ -473,7 +507,7 @@ void AnchorDialogTest::hitTestAnswersWhileMaximised()
     ShowAndWait(dialog);
     dialog.showMaximized();
     QTRY_VERIFY(dialog.isMaximized() && dialog.width() > 400);
-    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, dialog.width() - 1, dialog.height() - 1)), HTBOTTOMRIGHT);
+    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, dialog.width() - 1, dialog.height() - 1)), HIT_BOTTOM_RIGHT_CORNER);
 }
 
 void AnchorDialogTest::gripPaintedExceptWhileMaximised()
@@ -527,16 +561,16 @@ void AnchorDialogTest::nothingMovesBeforeInitialisation()
     bool readyBefore = true;
     QRect buttonAfterSize;
     CAnchorDialog* self = nullptr;
-    TestDialog::MinMaxInfo info{QSize(11, 12), QPoint(13, 14), QSize(15, 16), QSize(17, 18)};
-    const TestDialog::MinMaxInfo untouched = info;
+    TestDialog::SizeLimits info{QSize(11, 12), QPoint(13, 14), QSize(15, 16), QSize(17, 18)};
+    const TestDialog::SizeLimits untouched = info;
 
     TestDialog dialog(TestDialog::RegisterAll, [&](TestDialog& d) {
         self = &d;
         readyBefore = d.LayoutReady();
         d.AnchorControl(ID_BUTTON, ANCHOR_TOP_RIGHT, ANCHOR_NONE);
         d.resize(500, 400);
-        d.OnSize(SIZE_RESTORED, 500, 400);
-        d.OnSize(SIZE_MAXIMIZED, 500, 400);
+        d.OnSize(SIZED_RESTORED, 500, 400);
+        d.OnSize(SIZED_MAXIMIZED, 500, 400);
         buttonAfterSize = d.Rect(ID_BUTTON);
         d.OnGetMinMaxInfo(info);
     });
@@ -544,29 +578,29 @@ void AnchorDialogTest::nothingMovesBeforeInitialisation()
     QVERIFY(self == &dialog);
     QVERIFY(!readyBefore);
     QCOMPARE(buttonAfterSize, QRect(330, 10, 60, 24));
-    QCOMPARE(info.ptMaxSize, untouched.ptMaxSize);
-    QCOMPARE(info.ptMaxPosition, untouched.ptMaxPosition);
-    QCOMPARE(info.ptMinTrackSize, untouched.ptMinTrackSize);
-    QCOMPARE(info.ptMaxTrackSize, untouched.ptMaxTrackSize);
+    QCOMPARE(info.maximizedSize, untouched.maximizedSize);
+    QCOMPARE(info.maximizedPosition, untouched.maximizedPosition);
+    QCOMPARE(info.minimumSize, untouched.minimumSize);
+    QCOMPARE(info.maximumSize, untouched.maximumSize);
 
     // Once ready, the minimum is the size at initialisation and only that field changes.
     QVERIFY(dialog.LayoutReady());
     dialog.OnGetMinMaxInfo(info);
-    QCOMPARE(info.ptMinTrackSize, QSize(500, 400));
-    QCOMPARE(info.ptMaxSize, untouched.ptMaxSize);
-    QCOMPARE(info.ptMaxPosition, untouched.ptMaxPosition);
-    QCOMPARE(info.ptMaxTrackSize, untouched.ptMaxTrackSize);
+    QCOMPARE(info.minimumSize, QSize(500, 400));
+    QCOMPARE(info.maximizedSize, untouched.maximizedSize);
+    QCOMPARE(info.maximizedPosition, untouched.maximizedPosition);
+    QCOMPARE(info.maximumSize, untouched.maximumSize);
 }
 
 void AnchorDialogTest::sizeTypes_data()
 {
     QTest::addColumn<int>("sizeType");
     QTest::addColumn<bool>("arranges");
-    QTest::newRow("SIZE_RESTORED") << SIZE_RESTORED << true;
-    QTest::newRow("SIZE_MINIMIZED") << SIZE_MINIMIZED << true;
-    QTest::newRow("SIZE_MAXIMIZED") << SIZE_MAXIMIZED << true;
-    QTest::newRow("SIZE_MAXSHOW") << SIZE_MAXSHOW << false;
-    QTest::newRow("SIZE_MAXHIDE") << SIZE_MAXHIDE << false;
+    QTest::newRow("SIZED_RESTORED") << SIZED_RESTORED << true;
+    QTest::newRow("SIZED_MINIMIZED") << SIZED_MINIMIZED << true;
+    QTest::newRow("SIZED_MAXIMIZED") << SIZED_MAXIMIZED << true;
+    QTest::newRow("SIZED_OTHER_RESTORED") << SIZED_OTHER_RESTORED << false;
+    QTest::newRow("SIZED_OTHER_MAXIMIZED") << SIZED_OTHER_MAXIMIZED << false;
 }
 
 void AnchorDialogTest::sizeTypes()
