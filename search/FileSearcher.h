@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/BlockScanner.h"
@@ -48,6 +49,9 @@ public:
     // ahead of the settings' read hook; both on the calling thread.
     Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                    const std::function<void()>& beforeRead);
+
+    // Called when a read of a file waits on the disk (see TextFile::SetDiskWaitHook).
+    void SetDiskWaitHook(std::function<void()> hook) { m_file.SetDiskWaitHook(std::move(hook)); }
 
     // Hands `sink` the open-failure row of `path`, whose opening met `error`.
     void AddOpenFailedRow(const std::string& path, int error, RowSink& sink);

@@ -1,7 +1,5 @@
 #include "search/ParallelRun.h"
 
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "search/FileSearcher.h"
+#include "search/FreeDescriptors.h"
 #include "search/HeldRows.h"
 #include "search/ParentFolder.h"
 #include "search/UpToNul.h"
@@ -22,24 +21,6 @@ namespace {
 // than CPUs they would then contend for the queue more than they search.
 constexpr std::size_t FILE_BATCH = 64;
 constexpr std::size_t WAITED_BATCH = 8;
-
-// Gives the calling thread, one of the run's own, a table of descriptors of its own:
-// threads that share one contend for its lock on every open and close, which costs
-// a search of many small files a good part of its time. The table holds the standard
-// streams (for messages of the runtime) and nothing else the program has open: a
-// copy of those would keep them open while the run lasts, so that a pipe the program
-// closes would show its reader no end, or a file it closes would stay open. A thread
-// with a table of its own must close its descriptors itself; those it leaves open
-// close when it ends. Where the system refuses, the table stays shared, which changes
-// nothing else. ThreadSanitizer tracks descriptors by number for the whole process,
-// so it would take the same number in two tables for one descriptor: in its build the
-// table is shared.
-void OwnDescriptorTable()
-{
-#ifndef PELKIN_TSAN
-    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_UNSHARE);
-#endif
-}
 
 // The walk's files, handed to the queue in batches.
 class WalkFeeder : public CFolderWalk::Output {
@@ -116,8 +97,9 @@ CParallelRun::~CParallelRun()
     JoinAll();
 }
 
-bool CParallelRun::Start(int workers)
+bool CParallelRun::Start(int workers, int readersAhead)
 {
+    m_readAhead.emplace(m_queue, readersAhead);
     try {
         m_threads.emplace_back([this] { Guarded([this] { Walk(); }); });
         for (int i = 0; i < workers; ++i)
@@ -170,6 +152,8 @@ void CParallelRun::JoinAll()
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
+    if (m_readAhead)
+        m_readAhead->Stop();
 }
 
 void CParallelRun::Walk()
@@ -188,6 +172,7 @@ void CParallelRun::Work()
     OwnDescriptorTable();
     CParentFolder anchor;
     CFileSearcher searcher(m_request, m_settings, &m_bStop);
+    searcher.SetDiskWaitHook([this] { m_readAhead->OnDiskWait(); });
     CHeldRows rows(m_queue);
     std::vector<CFileQueue::Task> tasks;
     const std::function<void()> beforeRead = [this, &rows] {

@@ -10,8 +10,12 @@ namespace pelkin {
 // What a parallel run reports about itself (for tests and benchmarks).
 struct ParallelReport {
     int workers = 0;                 // worker threads used; 0: the run was RunSearch's
+    int readersAhead = 0;            // readers ahead started (reading waited on the disk)
     std::size_t peakHeldBytes = 0;   // the most that the rows held back cost at once (see heldRowLimit)
 };
+
+// Readers ahead by default: enough reads in flight for a fast disk.
+inline constexpr int READERS_AHEAD = 64;
 
 // How a parallel run divides its work.
 struct ParallelSettings {
@@ -26,6 +30,10 @@ struct ParallelSettings {
     // than that excepted); a worker whose rows would go beyond waits. Of it, the file
     // due may keep an eighth that the caller's thread has not yet handed on.
     std::size_t heldRowLimit = 64 << 20;
+    // Readers ahead, started once reading waits on the disk, to keep many reads in
+    // flight (see CReadAhead); fewer when descriptors are scarce, each holding at most
+    // DESCRIPTORS_PER_WORKER once every worker has its own. 0: none.
+    int readersAhead = READERS_AHEAD;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
 };
