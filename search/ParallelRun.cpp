@@ -86,7 +86,8 @@ CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& s
     : m_request(request),
       m_settings(settings),
       m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
-      m_queue(parallel.heldRowLimit)
+      m_queue(parallel.heldRowLimit),
+      m_pLayout(parallel.layout)
 {
     m_walk.SetOnQueued([this](std::size_t count) { m_queue.Signal(count); });
 }
@@ -173,7 +174,7 @@ void CParallelRun::Work()
     CParentFolder anchor;
     CFileSearcher searcher(m_request, m_settings, &m_bStop);
     searcher.SetDiskWaitHook([this] { m_readAhead->OnDiskWait(); });
-    CHeldRows rows(m_queue);
+    CHeldRows rows(m_queue, m_pLayout);
     std::vector<CFileQueue::Task> tasks;
     const std::function<void()> beforeRead = [this, &rows] {
         if (StopAsked())
@@ -222,7 +223,7 @@ void CParallelRun::HandRows(RowSink& sink)
         case CFileQueue::Due::End:
             return;
         case CFileQueue::Due::Rows: {
-            const bool more = CHeldRows::HandOn(chunk, sink, goOn);
+            const bool more = CHeldRows::HandOn(chunk, sink, m_pLayout, goOn);
             m_queue.Printed(chunk);
             if (!more)
                 return;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "search/RowLayout.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
 
@@ -36,6 +37,10 @@ struct ParallelSettings {
     int readersAhead = READERS_AHEAD;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
+    // When set, the workers lay out the rows it takes, and the caller's thread hands
+    // them to it in runs (RowLayout::AddLaidOut) in their place among the sink's rows.
+    // A stop then takes effect between runs. Kept by the caller.
+    RowLayout* layout = nullptr;
 };
 
 inline constexpr int DESCRIPTORS_PER_WORKER = 4;
@@ -47,7 +52,9 @@ inline constexpr int RESERVED_DESCRIPTORS = 8;
 // order), files are searched out of order and their rows put back in walk order.
 // The sink is called on the caller's thread only, one row at a time, as soon as the
 // row is due: the file due hands its rows on as it reads (before each read of the
-// next block), so the first rows come long before the end. The settings' read hook is
+// next block), so the first rows come long before the end. With a layout
+// (ParallelSettings::layout), rows it lays out reach it in runs instead, on the same
+// thread and in the same order. The settings' read hook is
 // called on the thread that reads the file, so it must be safe to call from several
 // threads at once; the run's own threads have tables of descriptors of their own,
 // which hold the standard streams and no other descriptor of the program (so the run
