@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test:
-# the Release build, then the Debian package made from it and checked (lintian, its
-# files, a search from it unpacked; installed and removed with apt-get where
-# PELKIN_TEST_INSTALL=1, as in CI), then the same tests built with AddressSanitizer and
+# the Release build, then the Debian packages made from it and checked (lintian, their
+# files, a search from them unpacked, a clean Debian root where mmdebstrap is there;
+# installed and removed with apt-get where PELKIN_TEST_INSTALL=1, as in CI) and made
+# again to see that they are reproducible, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then the engine, pelkin-find and their tests
 # with ThreadSanitizer (the parallel search above all), then each fuzz target for a few
@@ -39,16 +40,19 @@ build_and_test() {
         shift
     done
     if (($# > 0)); then shift; fi
-    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON "${configure[@]}"
+    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON -DBUILD_TESTING=ON "${configure[@]}"
     cmake --build "$dir" --parallel "$jobs"
     run_tests "$dir" "$@"
 }
 
-# The Release build is the one the Debian package is made from: scripts/package.sh
-# builds it with Debian's flags and makes the package, which is checked after the tests.
-./scripts/package.sh build/release -DPELKIN_WERROR=ON
+# The Release build is the one the Debian packages are made from: scripts/package.sh
+# builds it with Debian's flags and makes the packages, which are checked after the tests;
+# made again in the packages' own build folder, they must come out byte for byte the same.
+./scripts/package.sh build/release -DPELKIN_WERROR=ON -DBUILD_TESTING=ON -DPELKIN_BUILD_BENCH=ON
 run_tests build/release
-./packaging/check_package.sh build/package/pelkin_*.deb
+./packaging/check_package.sh build/package/pelkin-find_*.deb build/package/pelkin_*.deb
+./scripts/package.sh --output build/package-again
+./packaging/check_reproducible.sh build/package build/package-again
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
 build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
@@ -56,6 +60,6 @@ build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DP
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
+    -DPELKIN_FUZZ=ON -DBUILD_TESTING=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
 cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
 run_tests build/fuzz -L '^fuzz$'
