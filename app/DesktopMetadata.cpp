@@ -1,6 +1,6 @@
 #include "app/DesktopMetadata.h"
 
-#include "app/MakerInfo.h"
+#include "ui/resources/MakerInfo.h"
 #include "pelkin/Version.h"
 
 namespace pelkin {

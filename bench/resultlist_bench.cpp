@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "ui/CResultList.h"
 
 namespace {

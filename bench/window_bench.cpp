@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "search/SearchRun.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"

@@ -31,14 +31,14 @@ public:
     CLineReader(const CLineReader&) = delete;
     CLineReader& operator=(const CLineReader&) = delete;
 
-    // Closes any open file, sets m_nLineCount to 0 and opens `path`. False when it
-    // cannot be opened or is not a regular file (the reader is then closed).
+    // Closes any open file, starts counting the pieces from 0 and opens `path`. False
+    // when it cannot be opened or is not a regular file (the reader is then closed).
     bool Open(const char* path);
 
     // Reads the next piece into `buffer` and ends it with a NUL. Returns the piece's
-    // number (m_nLineCount after adding 1), or 0 at the end of the file, when no file
-    // is open, or when size < 2; then the buffer is left untouched. A read error or a
-    // file that shrinks counts as its end.
+    // number (m_nLineCount, which now counts it), or 0 at the end of the file, when no
+    // file is open, or when size < 2; then the buffer is left untouched. A read error
+    // or a file that shrinks counts as its end.
     int ReadLine(char* buffer, int size);
 
     // Number of the piece delivered last. Stops at the largest 32-bit value instead of
@@ -62,7 +62,7 @@ private:
     std::size_t m_nNextCr = kUnknown;    // next CR at or after m_nBegin (m_nEnd: none)
     std::size_t m_nNextSub = kUnknown;   // next 0x1A at or after m_nBegin (m_nEnd: none)
     bool m_bAtEnd = true;                // no more raw bytes will come
-    std::int64_t m_nPieceCount = 0;
+    std::int64_t m_nPieceCount = 0;      // exact count behind PieceNumber()
 };
 
 }  // namespace pelkin

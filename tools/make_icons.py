@@ -13,7 +13,7 @@ import subprocess
 import zlib
 from pathlib import Path
 
-OUT = Path(__file__).resolve().parent.parent / "app" / "images"
+OUT = Path(__file__).resolve().parent.parent / "ui" / "resources" / "images"
 
 # The standard 16-colour palette.
 PALETTE = [

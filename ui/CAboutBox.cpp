@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 
 namespace pelkin {
 

@@ -190,23 +190,23 @@ void CAnchorDialog::OnPaint()
 
 void CAnchorDialog::OnSize(int sizeType, int, int)
 {
-    if (sizeType == SIZE_MAXSHOW || sizeType == SIZE_MAXHIDE)
+    if (sizeType == SIZED_OTHER_RESTORED || sizeType == SIZED_OTHER_MAXIMIZED)
         return;
     if (m_bLayoutReady)
         RepositionControls();
 }
 
-void CAnchorDialog::OnGetMinMaxInfo(MinMaxInfo& info) const
+void CAnchorDialog::OnGetMinMaxInfo(SizeLimits& info) const
 {
     if (!m_bLayoutReady)
         return;
     if (m_bCapMinTrack)
-        info.ptMinTrackSize = m_sizeMinWindow;
+        info.minimumSize = m_sizeMinWindow;
     if (m_bCapMaxTrack)
-        info.ptMaxTrackSize = m_sizeMaxWindow;
+        info.maximumSize = m_sizeMaxWindow;
     if (m_bFixMaximized) {
-        info.ptMaxPosition = m_ptMaximized;
-        info.ptMaxSize = m_sizeMaximized;
+        info.maximizedPosition = m_ptMaximized;
+        info.maximizedSize = m_sizeMaximized;
     }
 }
 
@@ -214,8 +214,8 @@ int CAnchorDialog::OnNcHitTest(QPoint screenPos) const
 {
     const QPoint p = mapFromGlobal(screenPos);
     if (m_bGripVisible && m_rcGripBox.contains(p) && p.x() >= 0 && p.y() >= 0)
-        return HTBOTTOMRIGHT;
-    return rect().contains(p) ? HTCLIENT : HTNOWHERE;
+        return HIT_BOTTOM_RIGHT_CORNER;
+    return rect().contains(p) ? HIT_CLIENT : HIT_OUTSIDE;
 }
 
 void CAnchorDialog::RepositionControls()
@@ -360,24 +360,24 @@ void CAnchorDialog::PrepareGrip()
 
 void CAnchorDialog::ApplyMinMaxInfo()
 {
-    MinMaxInfo info{QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), QPoint(), minimumSize(), maximumSize()};
+    SizeLimits info{QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), QPoint(), minimumSize(), maximumSize()};
     OnGetMinMaxInfo(info);
-    setMinimumSize(info.ptMinTrackSize);
-    setMaximumSize(info.ptMaxTrackSize);
+    setMinimumSize(info.minimumSize);
+    setMaximumSize(info.maximumSize);
 }
 
 int CAnchorDialog::SizeTypeForState() const
 {
     if (isMinimized())
-        return SIZE_MINIMIZED;
+        return SIZED_MINIMIZED;
     if (isMaximized())
-        return SIZE_MAXIMIZED;
-    return SIZE_RESTORED;
+        return SIZED_MAXIMIZED;
+    return SIZED_RESTORED;
 }
 
 bool CAnchorDialog::GripTakesPress(QPoint screenPos) const
 {
-    return OnNcHitTest(screenPos) == HTBOTTOMRIGHT && !isMaximized();
+    return OnNcHitTest(screenPos) == HIT_BOTTOM_RIGHT_CORNER && !isMaximized();
 }
 
 void CAnchorDialog::UpdateGripCursor(QPoint screenPos)

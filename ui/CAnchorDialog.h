@@ -12,16 +12,16 @@
 namespace pelkin {
 
 // Kinds of size change that OnSize receives.
-inline constexpr int SIZE_RESTORED = 0;
-inline constexpr int SIZE_MINIMIZED = 1;
-inline constexpr int SIZE_MAXIMIZED = 2;
-inline constexpr int SIZE_MAXSHOW = 3;  // another window was restored: no size change of ours
-inline constexpr int SIZE_MAXHIDE = 4;  // another window was maximised: no size change of ours
+inline constexpr int SIZED_RESTORED = 0;
+inline constexpr int SIZED_MINIMIZED = 1;
+inline constexpr int SIZED_MAXIMIZED = 2;
+inline constexpr int SIZED_OTHER_RESTORED = 3;   // another window was restored: no size change of ours
+inline constexpr int SIZED_OTHER_MAXIMIZED = 4;  // another window was maximised: no size change of ours
 
-// Answers of OnNcHitTest.
-inline constexpr int HTNOWHERE = 0;
-inline constexpr int HTCLIENT = 1;
-inline constexpr int HTBOTTOMRIGHT = 17;
+// Answers of OnNcHitTest: where a point lies for the window's frame.
+inline constexpr int HIT_OUTSIDE = 0;
+inline constexpr int HIT_CLIENT = 1;
+inline constexpr int HIT_BOTTOM_RIGHT_CORNER = 17;  // resizes like the frame's bottom-right corner
 
 // Dynamic property that a registered group box receives and keeps: its
 // siblings are clipped out of its painting (Qt composes siblings in stacking
@@ -40,11 +40,11 @@ public:
 
 protected:
     // Size limits as the window system asks for them; fields left alone keep its values.
-    struct MinMaxInfo {
-        QSize ptMaxSize;
-        QPoint ptMaxPosition;
-        QSize ptMinTrackSize;
-        QSize ptMaxTrackSize;
+    struct SizeLimits {
+        QSize maximizedSize;
+        QPoint maximizedPosition;
+        QSize minimumSize;  // smallest size the user can drag the window to
+        QSize maximumSize;  // largest size the user can drag the window to
     };
 
     // For dialogs built from a template of their own (kept alive by the caller).
@@ -65,14 +65,14 @@ protected:
     virtual void OnPaint();
 
     // Arranges the registered controls for the current client area (cx and cy are
-    // not used); ignores SIZE_MAXSHOW, SIZE_MAXHIDE and everything before initialisation.
+    // not used); ignores SIZED_OTHER_RESTORED, SIZED_OTHER_MAXIMIZED and everything before initialisation.
     void OnSize(int sizeType, int cx, int cy);
 
     // Writes the armed limits into the record; before initialisation it is left alone.
-    void OnGetMinMaxInfo(MinMaxInfo& info) const;
+    void OnGetMinMaxInfo(SizeLimits& info) const;
 
-    // HTBOTTOMRIGHT for a point (screen coordinates) in the grip square with both
-    // client coordinates non-negative; HTCLIENT elsewhere in the client area, else HTNOWHERE.
+    // HIT_BOTTOM_RIGHT_CORNER for a point (screen coordinates) in the grip square with both
+    // client coordinates non-negative; HIT_CLIENT elsewhere in the client area, else HIT_OUTSIDE.
     int OnNcHitTest(QPoint screenPos) const;
 
     // Moves and sizes every registered control in one batch.

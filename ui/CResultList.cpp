@@ -14,13 +14,35 @@
 #include <utility>
 #include <vector>
 
-#include "app/Resources.h"
+#include "ui/resources/Resources.h"
 #include "ui/CellText.h"
 #include "ui/ResultCellDelegate.h"
 #include "ui/ResultModel.h"
 #include "ui/RowStore.h"
 
 namespace pelkin {
+
+namespace {
+
+// Appends one field of a copied row as spreadsheets read tab-separated text: a
+// field holding a tab, a line break or a quote goes in quotes, its quotes doubled,
+// so that it stays one field of one row; any other field goes as it is.
+void AppendCopiedField(std::string& text, std::string_view field)
+{
+    if (field.find_first_of("\t\n\r\"") == std::string_view::npos) {
+        text.append(field);
+        return;
+    }
+    text.push_back('"');
+    for (const char c : field) {
+        if (c == '"')
+            text.push_back('"');
+        text.push_back(c);
+    }
+    text.push_back('"');
+}
+
+}  // namespace
 
 CResultList::CResultList(int itemMenuId, int backgroundMenuId, QWidget* parent)
     : QTableView(parent),
@@ -342,10 +364,28 @@ QMenu* CResultList::BuildPopup(const MenuTemplate& menu)
     return popup;
 }
 
+bool CResultList::IsOpenKey(const QKeyEvent& event)
+{
+    // Ctrl with either Enter key; Enter alone belongs to the window (it runs the search).
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && modifiers == Qt::ControlModifier;
+}
+
+void CResultList::OpenCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    emit rowDoubleClicked(current.isValid() ? current.row() : -1);
+}
+
 void CResultList::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete)
         emit deleteKeyPressed();
+    if (IsOpenKey(*event)) {
+        OpenCurrentRow();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         CopySelection();
         event->accept();
@@ -472,7 +512,9 @@ std::string CResultList::SelectedRowsText() const
             for (int column = 0; column < fieldCount; ++column) {
                 if (column > 0)
                     text.push_back('\t');
-                text.append(CellText::WithoutLineFeed(m_pModel->CellBytes(row, column)));
+                // The line's own line feed ends the copied row; any other byte is the field's.
+                const std::string_view cell = m_pModel->CellBytes(row, column);
+                AppendCopiedField(text, column == fieldCount - 1 ? CellText::WithoutLineFeed(cell) : cell);
             }
             text.push_back('\n');
         }

@@ -9,6 +9,7 @@
 #include "ui/CellWidthMeter.h"
 #include "ui/ResultListOwner.h"
 
+class QKeyEvent;
 class QMenu;
 
 namespace pelkin {
@@ -24,9 +25,9 @@ struct MenuTemplate;
 // Home and End (also with Ctrl) go to the first and last row, the arrow and page
 // keys move by rows (Shift extends the selection), Left and Right scroll
 // sideways; the focused row shows a focus rectangle while the list has the focus.
-// It tells its parent about the Delete key, double-clicks and commands chosen in
-// its context menus through signals, and copies the selected rows as
-// tab-separated text on Ctrl+C.
+// It tells its parent about the Delete key, double-clicks (and Ctrl+Enter, which
+// opens the focused row as a double-click does) and commands chosen in its context
+// menus through signals, and copies the selected rows as tab-separated text on Ctrl+C.
 class CResultList : public QTableView, public RowSink {
     Q_OBJECT
 
@@ -89,13 +90,19 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
     void keyboardSearch(const QString& search) override;
 
+    // The key that opens the focused row as a double-click on it does: Ctrl+Enter,
+    // with the main or the keypad Enter key.
+    static bool IsOpenKey(const QKeyEvent& event);
+    // Does for the focused row what a double-click on it does (nothing without one).
+    void OpenCurrentRow();
+
     int itemMenuId() const { return m_nItemMenuID; }
     int backgroundMenuId() const { return m_nBackgroundMenuID; }
 
 signals:
     // The Delete key went down (once per key-down, auto-repeats included).
     void deleteKeyPressed();
-    // A double-click; row is -1 when it hit no row.
+    // A double-click, or the open key on the focused row; row is -1 when it hit no row.
     void rowDoubleClicked(int row);
     // A command chosen in one of the list's context menus.
     void menuCommand(int commandId);

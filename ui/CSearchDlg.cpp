@@ -12,8 +12,8 @@
 #include <QShortcut>
 #include <QStyle>
 
-#include "app/ResourceIds.h"
-#include "app/ResourceImages.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/ResourceImages.h"
 #include "search/SearchRun.h"
 #include "ui/AnchorPoint.h"
 #include "ui/CAboutBox.h"
@@ -40,8 +40,8 @@ bool IsEnterKey(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    const auto& key = *static_cast<const QKeyEvent*>(event);
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !CResultList::IsOpenKey(key);
 }
 
 // Alt+Space, the Menu key and Shift+F10 open the window menu from every control;
@@ -214,16 +214,16 @@ void CSearchDlg::OnSysCommand(unsigned nID, std::intptr_t)
         about.DoModal();
         break;
     }
-    case SC_RESTORE:
+    case COMMAND_RESTORE:
         showNormal();
         break;
-    case SC_MINIMIZE:
+    case COMMAND_MINIMIZE:
         showMinimized();
         break;
-    case SC_MAXIMIZE:
+    case COMMAND_MAXIMIZE:
         showMaximized();
         break;
-    case SC_CLOSE:
+    case COMMAND_CLOSE:
         close();
         break;
     default:

@@ -1,4 +1,3 @@
-// Speed: a path kept once per file and 16 bytes a row keep a million rows below their own text (README, "The result list").
 #pragma once
 
 #include <cstddef>
@@ -19,7 +18,8 @@ namespace pelkin {
 // A row may come with the length of its first field, which then holds every byte
 // up to there, separators included (a path holding 0x01); the rest is split at
 // every separator. Everything is kept in memory mapped for the rows, so that
-// Clear() gives it back to the system at once.
+// Clear() gives it back to the system at once. With each path kept once and 16
+// bytes of bookkeeping a row, a million rows take less memory than their own text.
 class RowStore {
 public:
     RowStore();

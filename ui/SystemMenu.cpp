@@ -7,11 +7,11 @@ namespace pelkin {
 SystemMenu::SystemMenu(QWidget* window) : QObject(window), m_window(window)
 {
     m_items = {
-        {SC_RESTORE, QStringLiteral("&Restore")},
-        {SC_MINIMIZE, QStringLiteral("Mi&nimize")},
-        {SC_MAXIMIZE, QStringLiteral("Ma&ximize")},
+        {COMMAND_RESTORE, QStringLiteral("&Restore")},
+        {COMMAND_MINIMIZE, QStringLiteral("Mi&nimize")},
+        {COMMAND_MAXIMIZE, QStringLiteral("Ma&ximize")},
         {0, QString(), true},
-        {SC_CLOSE, QStringLiteral("&Close\tAlt+F4")},
+        {COMMAND_CLOSE, QStringLiteral("&Close\tAlt+F4")},
     };
 }
 
@@ -37,11 +37,11 @@ bool SystemMenu::IsEnabled(unsigned id) const
 {
     const Qt::WindowStates state = m_window->windowState();
     switch (id) {
-    case SC_RESTORE:
+    case COMMAND_RESTORE:
         return state & (Qt::WindowMinimized | Qt::WindowMaximized);
-    case SC_MINIMIZE:
+    case COMMAND_MINIMIZE:
         return !(state & Qt::WindowMinimized);
-    case SC_MAXIMIZE:
+    case COMMAND_MAXIMIZE:
         return !(state & Qt::WindowMaximized);
     default:
         return true;

@@ -8,11 +8,12 @@
 
 namespace pelkin {
 
-// System commands of the window menu.
-inline constexpr unsigned SC_MINIMIZE = 0xF020;
-inline constexpr unsigned SC_MAXIMIZE = 0xF030;
-inline constexpr unsigned SC_CLOSE = 0xF060;
-inline constexpr unsigned SC_RESTORE = 0xF120;
+// The system menu's own commands. Their low four bits are clear, as OnSysCommand
+// expects, and they keep clear of the commands that a window appends.
+inline constexpr unsigned COMMAND_MINIMIZE = 0xF020;
+inline constexpr unsigned COMMAND_MAXIMIZE = 0xF030;
+inline constexpr unsigned COMMAND_CLOSE = 0xF060;
+inline constexpr unsigned COMMAND_RESTORE = 0xF120;
 
 // A window's own system menu: Restore, Minimise, Maximise and Close, followed by
 // whatever the window appends. A chosen item is reported as its command identifier;

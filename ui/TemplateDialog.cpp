@@ -36,13 +36,13 @@ constexpr std::uint32_t kCenterImageStyle = 0x200;
 // taskbar entry of its own, transient for nothing); every other template is a dialog.
 Qt::WindowFlags WindowFlagsFor(const DialogTemplate& t)
 {
-    const Qt::WindowType type = (t.exStyle & WS_EX_APPWINDOW) ? Qt::Window : Qt::Dialog;
+    const Qt::WindowType type = (t.exStyle & EX_STYLE_OWN_TASKBAR_BUTTON) ? Qt::Window : Qt::Dialog;
     Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (t.style & WS_SYSMENU)
+    if (t.style & STYLE_SYSTEM_MENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (t.style & WS_MINIMIZEBOX)
+    if (t.style & STYLE_MINIMIZE_BUTTON)
         flags |= Qt::WindowMinimizeButtonHint;
-    if (t.style & WS_MAXIMIZEBOX)
+    if (t.style & STYLE_MAXIMIZE_BUTTON)
         flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
@@ -127,7 +127,7 @@ bool TemplateDialog::UpdateData(bool saveAndValidate)
     return true;
 }
 
-QRect TemplateDialog::MapDialogRect(int x, int y, int cx, int cy) const
+QRect TemplateDialog::DialogUnitsToPixels(int x, int y, int cx, int cy) const
 {
     return QRect(x * m_nBaseUnitX / 4, y * m_nBaseUnitY / 8, cx * m_nBaseUnitX / 4, cy * m_nBaseUnitY / 8);
 }
@@ -188,8 +188,8 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
     AddInitData(t);
     AltSpaceGuard::Protect(*this);
 
-    const QRect client = MapDialogRect(0, 0, t.cx, t.cy);
-    if (t.style & WS_THICKFRAME)
+    const QRect client = DialogUnitsToPixels(0, 0, t.cx, t.cy);
+    if (t.style & STYLE_RESIZABLE)
         resize(client.size());
     else
         setFixedSize(client.size());
@@ -198,7 +198,7 @@ void TemplateDialog::BuildFromTemplate(const DialogTemplate& t)
 QRect TemplateDialog::PlacedControlRect(const DialogTemplate& t, const ControlTemplate& control,
                                         const QWidget& widget) const
 {
-    QRect rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
+    QRect rect = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
     // A drop-down list's template height includes the list; the closed box keeps its
     // own height, as far as the room above the next control below it allows.
     if (control.kind == ControlKind::ComboBox)
@@ -211,13 +211,13 @@ QRect TemplateDialog::PlacedControlRect(const DialogTemplate& t, const ControlTe
 
 int TemplateDialog::RoomBelow(const DialogTemplate& t, const ControlTemplate& control) const
 {
-    const int top = MapDialogRect(0, control.y, 0, 0).y();
+    const int top = DialogUnitsToPixels(0, control.y, 0, 0).y();
     int room = std::numeric_limits<int>::max();
     for (const ControlTemplate& other : t.controls) {
         const bool below = other.y > control.y;
         const bool overlapsSideways = other.x < control.x + control.cx && control.x < other.x + other.cx;
         if (below && overlapsSideways)
-            room = std::min(room, MapDialogRect(0, other.y, 0, 0).y() - top);
+            room = std::min(room, DialogUnitsToPixels(0, other.y, 0, 0).y() - top);
     }
     return room;
 }
@@ -279,7 +279,7 @@ QWidget* TemplateDialog::MakeStandardControl(const ControlTemplate& control)
     }
     case ControlKind::Icon: {
         auto* label = new QLabel;
-        const QRect r = MapDialogRect(0, 0, control.cx, control.cy);
+        const QRect r = DialogUnitsToPixels(0, 0, control.cx, control.cy);
         label->setPixmap(QIcon(QStringLiteral(":/pelkin/icon/") + text).pixmap(32, 32));
         // An icon static shows its picture at the top-left unless it asks for centring.
         label->setAlignment((control.style & kCenterImageStyle) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
@@ -312,7 +312,7 @@ void TemplateDialog::AddInitData(const DialogTemplate& t)
 {
     for (const DialogInitItem& item : t.initData) {
         auto* combo = qobject_cast<QComboBox*>(GetDlgItem(item.controlId));
-        if (!combo || item.message != CB_ADDSTRING_INIT)
+        if (!combo || item.message != INIT_ADD_STRING)
             continue;
         // A sorted combo box puts each added string at its place, case ignored.
         const QString text = QString::fromUtf8(item.text);

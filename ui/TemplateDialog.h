@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QPointer>
 
-#include "app/Resources.h"
+#include "ui/resources/Resources.h"
 
 class QEventLoop;
 class QLabel;
@@ -13,6 +13,13 @@ namespace pelkin {
 
 class DataExchange;
 
+// The template layer. Each dialog of the program is declared as a table (ui/resources):
+// its controls with identifier, kind, text, rectangle in dialog units and style word.
+// Building the window from that table, rather than from a Qt layout, keeps what the
+// rest of the program relies on: every control stands exactly where the table puts it,
+// scaled by the dialog font; the tab order is the table's order; code finds a control by
+// its identifier; and the anchored base measures its offsets from those rectangles.
+//
 // A dialog built from one of the program's dialog templates: the controls are
 // created in template (and tab) order at their template rectangles, converted
 // from dialog units to pixels by the dialog font, and looked up by identifier.
@@ -25,7 +32,7 @@ public:
 
     // Builds the window (once) and runs the modal loop until the dialog closes.
     // Returns the dialog's result, or -1 at once when its template does not exist.
-    // An application window (WS_EX_APPWINDOW) blocks no other window while it runs.
+    // A top-level window (EX_STYLE_OWN_TASKBAR_BUTTON) blocks no other window while it runs.
     int DoModal();
 
     // Builds the controls from the template and runs OnInitDialog, once; later
@@ -42,7 +49,7 @@ public:
     bool IsCreated() const { return m_bCreated; }
 
     // Dialog units to pixels by the dialog font, as the templates are laid out.
-    QRect MapDialogRect(int x, int y, int cx, int cy) const;
+    QRect DialogUnitsToPixels(int x, int y, int cx, int cy) const;
 
 protected:
     // A dialog built from a template that the caller supplies and keeps alive

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "ui/CAboutBox.h"
 #include "ui/CSearchDlg.h"
 #include "ui/SystemMenu.h"

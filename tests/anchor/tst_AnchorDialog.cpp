@@ -32,7 +32,7 @@ enum ControlId {
     ID_CHECK = 17,        // never registered
 };
 
-constexpr std::uint32_t kResizable = WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr std::uint32_t kResizable = STYLE_RESIZABLE | STYLE_SYSTEM_MENU | STYLE_MINIMIZE_BUTTON | STYLE_MAXIMIZE_BUTTON;
 
 const ControlTemplate kControls[] = {
     {ID_BUTTON, ControlKind::PushButton, "&Go", 0, 0, 10, 10, 0},
@@ -89,7 +89,7 @@ public:
 
     using CAnchorDialog::AnchorControl;
     using CAnchorDialog::CalcGripBox;
-    using CAnchorDialog::MinMaxInfo;
+    using CAnchorDialog::SizeLimits;
     using CAnchorDialog::OnGetMinMaxInfo;
     using CAnchorDialog::OnNcHitTest;
     using CAnchorDialog::OnSize;
@@ -426,13 +426,13 @@ void AnchorDialogTest::hitTest_data()
     QTest::addColumn<Spot>("spot");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("last pixel") << Spot::LastPixel << HTBOTTOMRIGHT;
-    QTest::newRow("grip's top-left pixel") << Spot::GripTopLeft << HTBOTTOMRIGHT;
-    QTest::newRow("left of the grip") << Spot::LeftOfGrip << HTCLIENT;
-    QTest::newRow("above the grip") << Spot::AboveGrip << HTCLIENT;
-    QTest::newRow("right of the client area") << Spot::RightOfClient << HTNOWHERE;
-    QTest::newRow("below the client area") << Spot::BelowClient << HTNOWHERE;
-    QTest::newRow("far inside") << Spot::FarInside << HTCLIENT;
+    QTest::newRow("last pixel") << Spot::LastPixel << HIT_BOTTOM_RIGHT_CORNER;
+    QTest::newRow("grip's top-left pixel") << Spot::GripTopLeft << HIT_BOTTOM_RIGHT_CORNER;
+    QTest::newRow("left of the grip") << Spot::LeftOfGrip << HIT_CLIENT;
+    QTest::newRow("above the grip") << Spot::AboveGrip << HIT_CLIENT;
+    QTest::newRow("right of the client area") << Spot::RightOfClient << HIT_OUTSIDE;
+    QTest::newRow("below the client area") << Spot::BelowClient << HIT_OUTSIDE;
+    QTest::newRow("far inside") << Spot::FarInside << HIT_CLIENT;
 }
 
 void AnchorDialogTest::hitTest()
@@ -459,11 +459,11 @@ void AnchorDialogTest::hitTestIgnoresNegativeClientCoordinates()
     dialog.CalcGripBox();
     QCOMPARE(dialog.GripBox(), QRect(side - extent, side - extent, extent, extent));
 
-    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 1, 1)), HTBOTTOMRIGHT);
-    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 0, 0)), HTBOTTOMRIGHT);
-    QVERIFY(dialog.OnNcHitTest(Screen(dialog, -1, 1)) != HTBOTTOMRIGHT);
-    QVERIFY(dialog.OnNcHitTest(Screen(dialog, 1, -1)) != HTBOTTOMRIGHT);
-    QVERIFY(dialog.OnNcHitTest(Screen(dialog, side - extent, side - extent)) != HTBOTTOMRIGHT);
+    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 1, 1)), HIT_BOTTOM_RIGHT_CORNER);
+    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, 0, 0)), HIT_BOTTOM_RIGHT_CORNER);
+    QVERIFY(dialog.OnNcHitTest(Screen(dialog, -1, 1)) != HIT_BOTTOM_RIGHT_CORNER);
+    QVERIFY(dialog.OnNcHitTest(Screen(dialog, 1, -1)) != HIT_BOTTOM_RIGHT_CORNER);
+    QVERIFY(dialog.OnNcHitTest(Screen(dialog, side - extent, side - extent)) != HIT_BOTTOM_RIGHT_CORNER);
 }
 
 void AnchorDialogTest::hitTestAnswersWhileMaximised()
@@ -473,7 +473,7 @@ void AnchorDialogTest::hitTestAnswersWhileMaximised()
     ShowAndWait(dialog);
     dialog.showMaximized();
     QTRY_VERIFY(dialog.isMaximized() && dialog.width() > 400);
-    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, dialog.width() - 1, dialog.height() - 1)), HTBOTTOMRIGHT);
+    QCOMPARE(dialog.OnNcHitTest(Screen(dialog, dialog.width() - 1, dialog.height() - 1)), HIT_BOTTOM_RIGHT_CORNER);
 }
 
 void AnchorDialogTest::gripPaintedExceptWhileMaximised()
@@ -527,16 +527,16 @@ void AnchorDialogTest::nothingMovesBeforeInitialisation()
     bool readyBefore = true;
     QRect buttonAfterSize;
     CAnchorDialog* self = nullptr;
-    TestDialog::MinMaxInfo info{QSize(11, 12), QPoint(13, 14), QSize(15, 16), QSize(17, 18)};
-    const TestDialog::MinMaxInfo untouched = info;
+    TestDialog::SizeLimits info{QSize(11, 12), QPoint(13, 14), QSize(15, 16), QSize(17, 18)};
+    const TestDialog::SizeLimits untouched = info;
 
     TestDialog dialog(TestDialog::RegisterAll, [&](TestDialog& d) {
         self = &d;
         readyBefore = d.LayoutReady();
         d.AnchorControl(ID_BUTTON, ANCHOR_TOP_RIGHT, ANCHOR_NONE);
         d.resize(500, 400);
-        d.OnSize(SIZE_RESTORED, 500, 400);
-        d.OnSize(SIZE_MAXIMIZED, 500, 400);
+        d.OnSize(SIZED_RESTORED, 500, 400);
+        d.OnSize(SIZED_MAXIMIZED, 500, 400);
         buttonAfterSize = d.Rect(ID_BUTTON);
         d.OnGetMinMaxInfo(info);
     });
@@ -544,29 +544,29 @@ void AnchorDialogTest::nothingMovesBeforeInitialisation()
     QVERIFY(self == &dialog);
     QVERIFY(!readyBefore);
     QCOMPARE(buttonAfterSize, QRect(330, 10, 60, 24));
-    QCOMPARE(info.ptMaxSize, untouched.ptMaxSize);
-    QCOMPARE(info.ptMaxPosition, untouched.ptMaxPosition);
-    QCOMPARE(info.ptMinTrackSize, untouched.ptMinTrackSize);
-    QCOMPARE(info.ptMaxTrackSize, untouched.ptMaxTrackSize);
+    QCOMPARE(info.maximizedSize, untouched.maximizedSize);
+    QCOMPARE(info.maximizedPosition, untouched.maximizedPosition);
+    QCOMPARE(info.minimumSize, untouched.minimumSize);
+    QCOMPARE(info.maximumSize, untouched.maximumSize);
 
     // Once ready, the minimum is the size at initialisation and only that field changes.
     QVERIFY(dialog.LayoutReady());
     dialog.OnGetMinMaxInfo(info);
-    QCOMPARE(info.ptMinTrackSize, QSize(500, 400));
-    QCOMPARE(info.ptMaxSize, untouched.ptMaxSize);
-    QCOMPARE(info.ptMaxPosition, untouched.ptMaxPosition);
-    QCOMPARE(info.ptMaxTrackSize, untouched.ptMaxTrackSize);
+    QCOMPARE(info.minimumSize, QSize(500, 400));
+    QCOMPARE(info.maximizedSize, untouched.maximizedSize);
+    QCOMPARE(info.maximizedPosition, untouched.maximizedPosition);
+    QCOMPARE(info.maximumSize, untouched.maximumSize);
 }
 
 void AnchorDialogTest::sizeTypes_data()
 {
     QTest::addColumn<int>("sizeType");
     QTest::addColumn<bool>("arranges");
-    QTest::newRow("SIZE_RESTORED") << SIZE_RESTORED << true;
-    QTest::newRow("SIZE_MINIMIZED") << SIZE_MINIMIZED << true;
-    QTest::newRow("SIZE_MAXIMIZED") << SIZE_MAXIMIZED << true;
-    QTest::newRow("SIZE_MAXSHOW") << SIZE_MAXSHOW << false;
-    QTest::newRow("SIZE_MAXHIDE") << SIZE_MAXHIDE << false;
+    QTest::newRow("SIZED_RESTORED") << SIZED_RESTORED << true;
+    QTest::newRow("SIZED_MINIMIZED") << SIZED_MINIMIZED << true;
+    QTest::newRow("SIZED_MAXIMIZED") << SIZED_MAXIMIZED << true;
+    QTest::newRow("SIZED_OTHER_RESTORED") << SIZED_OTHER_RESTORED << false;
+    QTest::newRow("SIZED_OTHER_MAXIMIZED") << SIZED_OTHER_MAXIMIZED << false;
 }
 
 void AnchorDialogTest::sizeTypes()

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support_ui/OpenerRecorder.h"

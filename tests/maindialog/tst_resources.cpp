@@ -5,10 +5,10 @@
 #include <QImageReader>
 #include <QtTest>
 
-#include "app/ResourceIds.h"
-#include "app/ResourceImages.h"
-#include "app/Resources.h"
-#include "app/VersionInfo.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/ResourceImages.h"
+#include "ui/resources/Resources.h"
+#include "ui/resources/VersionInfo.h"
 #include "pelkin/Version.h"
 
 using namespace pelkin;
@@ -38,7 +38,7 @@ void ResourcesTest::searchDialogHasItsFrame()
     QCOMPARE(QRect(t->x, t->y, t->cx, t->cy), QRect(0, 0, 262, 198));
     QCOMPARE(t->style, 0x90CF0040u);
     QCOMPARE(t->exStyle, 0x00040000u);
-    QVERIFY(t->style & WS_THICKFRAME);
+    QVERIFY(t->style & STYLE_RESIZABLE);
     QCOMPARE(t->controls.size(), std::size_t(11));
 }
 
@@ -53,12 +53,12 @@ void ResourcesTest::searchDialogControls_data()
     auto row = [](int i, int id, ControlKind kind, const char* text, QRect r, uint style) {
         QTest::addRow("%d", i) << i << id << int(kind) << QString::fromUtf8(text) << r << style;
     };
-    row(0, IDC_STATIC, ControlKind::Static, "Find What : ", {3, 8, 40, 8}, 0x50020000);
+    row(0, IDC_NONE, ControlKind::Static, "Find What : ", {3, 8, 40, 8}, 0x50020000);
     row(1, IDC_FIND_WHAT, ControlKind::Edit, "", {46, 4, 156, 12}, 0x50810080);
     row(2, IDC_FIND, ControlKind::DefPushButton, "&Find", {208, 4, 50, 14}, 0x50010001);
-    row(3, IDC_STATIC, ControlKind::Static, "File Types :", {3, 22, 37, 8}, 0x50020000);
+    row(3, IDC_NONE, ControlKind::Static, "File Types :", {3, 22, 37, 8}, 0x50020000);
     row(4, IDC_FILE_TYPES, ControlKind::ComboBox, "", {46, 21, 156, 80}, 0x50210103);
-    row(5, IDC_STATIC, ControlKind::Static, "In Folder : ", {3, 42, 34, 8}, 0x50020000);
+    row(5, IDC_NONE, ControlKind::Static, "In Folder : ", {3, 42, 34, 8}, 0x50020000);
     row(6, IDC_FOLDER, ControlKind::Edit, "", {46, 38, 156, 12}, 0x50810080);
     row(7, IDC_BROWSE, ControlKind::PushButton, "...", {208, 37, 50, 14}, 0x50010000);
     row(8, IDC_RESULTS, ControlKind::ListView, "List1", {0, 80, 262, 108}, 0x50810001);
@@ -82,7 +82,7 @@ void ResourcesTest::fileTypesAreStoredUnsorted()
     QStringList texts;
     for (const DialogInitItem& item : FindDialogTemplate(IDD_SEARCH_DIALOG)->initData) {
         QCOMPARE(item.controlId, IDC_FILE_TYPES);
-        QCOMPARE(item.message, CB_ADDSTRING_INIT);
+        QCOMPARE(item.message, INIT_ADD_STRING);
         texts << QString::fromUtf8(item.text);
     }
     QCOMPARE(texts, (QStringList{"*.*", "*.java", "*.cpp", "*.h"}));

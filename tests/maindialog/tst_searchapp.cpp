@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "app/CSearchApp.h"
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CSearchDlg.h"
 #include "ui/SystemMenu.h"
@@ -68,7 +68,7 @@ void SearchAppTest::startupRunsTheMainWindowUntilEscape()
 
 void SearchAppTest::closeFromTheSystemMenuEndsTheRun()
 {
-    WhenMainWindowIsUp(m_app, [](CSearchDlg& dlg) { dlg.OnSysCommand(SC_CLOSE); });
+    WhenMainWindowIsUp(m_app, [](CSearchDlg& dlg) { dlg.OnSysCommand(COMMAND_CLOSE); });
     QCOMPARE(m_app.InitInstance(), false);
 }
 

@@ -16,8 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/ResourceIds.h"
-#include "app/Resources.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/Resources.h"
 #include "search/SearchRun.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support_ui/KeySteps.h"
@@ -242,12 +242,12 @@ void SearchDlgTest::startState()
 void SearchDlgTest::controlsStandAtTheirTemplatePlaces()
 {
     const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
-    QCOMPARE(m_dlg->size(), m_dlg->MapDialogRect(0, 0, t->cx, t->cy).size());
+    QCOMPARE(m_dlg->size(), m_dlg->DialogUnitsToPixels(0, 0, t->cx, t->cy).size());
     for (const ControlTemplate& c : t->controls) {
-        if (c.id == IDC_STATIC)
+        if (c.id == IDC_NONE)
             continue;
         const QRect placed = m_dlg->GetDlgItem(c.id)->geometry();
-        const QRect mapped = m_dlg->MapDialogRect(c.x, c.y, c.cx, c.cy);
+        const QRect mapped = m_dlg->DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
         QCOMPARE(placed.topLeft(), mapped.topLeft());
         if (c.kind != ControlKind::CheckBox)  // a check box may run wider, to show its whole text
             QCOMPARE(placed.width(), mapped.width());
@@ -761,7 +761,7 @@ void SearchDlgTest::systemMenuCommands()
 
 void SearchDlgTest::minimisedWindowShowsTheIconCentred()
 {
-    m_dlg->OnSysCommand(SC_MINIMIZE);
+    m_dlg->OnSysCommand(COMMAND_MINIMIZE);
     QVERIFY(m_dlg->isMinimized());
     // The dialog's own painting, where the system shows the minimised window.
     QImage shot(m_dlg->size(), QImage::Format_ARGB32);
@@ -851,11 +851,11 @@ void SearchDlgTest::controlsKeepTheirPlacesUnderEveryStyle()
     const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
     QList<QWidget*> placed;
     for (const ControlTemplate& c : t->controls) {
-        if (c.id != IDC_STATIC)
+        if (c.id != IDC_NONE)
             placed << dlg.GetDlgItem(c.id);
-        if (c.id == IDC_STATIC || c.kind == ControlKind::CheckBox)
+        if (c.id == IDC_NONE || c.kind == ControlKind::CheckBox)
             continue;
-        const QRect mapped = dlg.MapDialogRect(c.x, c.y, c.cx, c.cy);
+        const QRect mapped = dlg.DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
         const QRect geometry = dlg.GetDlgItem(c.id)->geometry();
         QCOMPARE(geometry.topLeft(), mapped.topLeft());
         QCOMPARE(geometry.width(), mapped.width());

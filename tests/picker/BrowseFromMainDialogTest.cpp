@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/FolderBrowserSteps.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Resources.h"
+#include "ui/resources/Resources.h"
 
 namespace pelkin {
 

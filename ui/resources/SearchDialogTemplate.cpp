@@ -1,6 +1,6 @@
-#include "app/SearchDialogTemplate.h"
+#include "ui/resources/SearchDialogTemplate.h"
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 
 namespace pelkin {
 
@@ -21,12 +21,12 @@ constexpr std::uint32_t kDialogExStyle = 0x00040000;  // taskbar button
 
 // Template order, which is the tab order. The combo box's height includes its drop-down list.
 constexpr ControlTemplate kControls[] = {
-    {IDC_STATIC, ControlKind::Static, "Find What : ", 3, 8, 40, 8, kLabelStyle},
+    {IDC_NONE, ControlKind::Static, "Find What : ", 3, 8, 40, 8, kLabelStyle},
     {IDC_FIND_WHAT, ControlKind::Edit, "", 46, 4, 156, 12, kEditStyle},
     {IDC_FIND, ControlKind::DefPushButton, "&Find", 208, 4, 50, 14, kFindStyle},
-    {IDC_STATIC, ControlKind::Static, "File Types :", 3, 22, 37, 8, kLabelStyle},
+    {IDC_NONE, ControlKind::Static, "File Types :", 3, 22, 37, 8, kLabelStyle},
     {IDC_FILE_TYPES, ControlKind::ComboBox, "", 46, 21, 156, 80, kComboStyle},
-    {IDC_STATIC, ControlKind::Static, "In Folder : ", 3, 42, 34, 8, kLabelStyle},
+    {IDC_NONE, ControlKind::Static, "In Folder : ", 3, 42, 34, 8, kLabelStyle},
     {IDC_FOLDER, ControlKind::Edit, "", 46, 38, 156, 12, kEditStyle},
     {IDC_BROWSE, ControlKind::PushButton, "...", 208, 37, 50, 14, kBrowseStyle},
     {IDC_RESULTS, ControlKind::ListView, "List1", 0, 80, 262, 108, kListStyle},
@@ -36,10 +36,10 @@ constexpr ControlTemplate kControls[] = {
 
 // The file-type items in their stored order; the sorted combo box lists them sorted.
 constexpr DialogInitItem kInitData[] = {
-    {IDC_FILE_TYPES, CB_ADDSTRING_INIT, "*.*"},
-    {IDC_FILE_TYPES, CB_ADDSTRING_INIT, "*.java"},
-    {IDC_FILE_TYPES, CB_ADDSTRING_INIT, "*.cpp"},
-    {IDC_FILE_TYPES, CB_ADDSTRING_INIT, "*.h"},
+    {IDC_FILE_TYPES, INIT_ADD_STRING, "*.*"},
+    {IDC_FILE_TYPES, INIT_ADD_STRING, "*.java"},
+    {IDC_FILE_TYPES, INIT_ADD_STRING, "*.cpp"},
+    {IDC_FILE_TYPES, INIT_ADD_STRING, "*.h"},
 };
 
 constexpr DialogTemplate kSearchDialog{

@@ -5,7 +5,7 @@
 #include <string>
 
 // The program's resources: dialog templates, strings and menus, looked up by
-// identifier. The tables themselves live in app/.
+// identifier. The tables themselves live beside this header.
 namespace pelkin {
 
 enum class ControlKind {
@@ -27,7 +27,7 @@ struct ControlTemplate {
     ControlKind kind;
     const char* text;  // UTF-8
     int x, y, cx, cy;
-    std::uint32_t style;  // the complete window style of the original template
+    std::uint32_t style;  // the control's complete style word, as the template declares it
 };
 
 // One entry of a dialog's initialisation data: a string added to a list control.
@@ -47,17 +47,17 @@ struct DialogTemplate {
     std::span<const DialogInitItem> initData;
 };
 
-// Window style bits of the templates that the dialogs act on.
-inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
-inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
-inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
-inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
+// Bits of a dialog template's style word that the dialogs act on.
+inline constexpr std::uint32_t STYLE_RESIZABLE = 0x00040000;       // a sizing frame
+inline constexpr std::uint32_t STYLE_MINIMIZE_BUTTON = 0x00020000;
+inline constexpr std::uint32_t STYLE_MAXIMIZE_BUTTON = 0x00010000;
+inline constexpr std::uint32_t STYLE_SYSTEM_MENU = 0x00080000;     // the window menu and close button
 
-// Extended style bit: the window is an application window with a taskbar button of its own.
-inline constexpr std::uint32_t WS_EX_APPWINDOW = 0x00040000;
+// Bit of the extended style word: a top-level window with a taskbar button of its own.
+inline constexpr std::uint32_t EX_STYLE_OWN_TASKBAR_BUTTON = 0x00040000;
 
-// Message number of the initialisation data's "add a string to a combo box".
-inline constexpr unsigned CB_ADDSTRING_INIT = 0x0403;
+// The initialisation data's message number for "add this string to the combo box".
+inline constexpr unsigned INIT_ADD_STRING = 0x0403;
 
 // The dialog template with that identifier, or null.
 const DialogTemplate* FindDialogTemplate(unsigned id);

@@ -1,9 +1,9 @@
-#include "app/ResourceImages.h"
+#include "ui/resources/ResourceImages.h"
 
 #include <QBitmap>
 #include <QFile>
 
-#include "app/ResourceIds.h"
+#include "ui/resources/ResourceIds.h"
 
 namespace pelkin {
 

@@ -1,8 +1,8 @@
-#include "app/VersionInfo.h"
+#include "ui/resources/VersionInfo.h"
 
 #include <vector>
 
-#include "app/MakerInfo.h"
+#include "ui/resources/MakerInfo.h"
 #include "pelkin/Version.h"
 
 namespace pelkin {

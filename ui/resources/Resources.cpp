@@ -1,8 +1,8 @@
-#include "app/Resources.h"
+#include "ui/resources/Resources.h"
 
-#include "app/AboutDialogTemplate.h"
-#include "app/ResourceIds.h"
-#include "app/SearchDialogTemplate.h"
+#include "ui/resources/AboutDialogTemplate.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/SearchDialogTemplate.h"
 
 namespace pelkin {
 

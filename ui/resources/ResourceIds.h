@@ -3,7 +3,9 @@
 // Identifiers shared by the dialog templates, the string table and the code.
 namespace pelkin {
 
-inline constexpr int IDC_STATIC = -1;
+// A control that the code never looks up, such as a label.
+inline constexpr int IDC_NONE = -1;
+// The buttons and keys that accept and dismiss a dialog.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
