@@ -11,7 +11,9 @@
 # - unpacked into a temporary folder: its pelkin-find searches that folder, and
 #   bash-completion, fish and man find its completions and pages there;
 # - on a machine that may be changed (root and PELKIN_TEST_INSTALL=1, as CI sets it):
-#   apt-get installs both, /usr/bin/pelkin-find runs, apt-get removes them again.
+#   apt-get installs both, /usr/bin/pelkin-find runs, apt-get removes them again;
+# - installed on clean Debian 12 roots, with and without recommends, where mmdebstrap
+#   is there (packaging/check_clean_root.sh).
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 (($# == 2)) || { echo "usage: $0 PELKIN_FIND_DEB PELKIN_DEB" >&2; exit 2; }
@@ -161,6 +163,9 @@ for page in pelkin pelkin-find; do
     [[ $(MANPATH=$root/usr/share/man man -w "$page") == "$root/usr/share/man/man1/$page.1.gz" ]] ||
         fail "man does not find $page(1)"
 done
+
+# Clean Debian roots, where mmdebstrap can make them; they change nothing outside them.
+"$source_dir/packaging/check_clean_root.sh" "$find_deb" "$desktop_deb"
 
 # Installing changes the machine: only where that is wanted, never a pelkin that is there.
 if [[ $EUID -ne 0 || ${PELKIN_TEST_INSTALL:-} != 1 ]]; then
