@@ -14,7 +14,7 @@
 
 #include "ui/resources/ResourceIds.h"
 #include "ui/resources/ResourceImages.h"
-#include "search/SearchRun.h"
+#include "search/ParallelSearch.h"
 #include "ui/AnchorPoint.h"
 #include "ui/CAboutBox.h"
 #include "ui/CFolderPicker.h"
@@ -51,6 +51,16 @@ bool IsSystemMenuKey(const QEvent* event)
     return IsAltSpace(*event) || IsKeyboardMenuRequest(*event);
 }
 
+// The threads of a search free their memory into heaps of their own, whose free
+// top glibc gives back to the system only above its trim threshold, a threshold it
+// raises after every large block freed (to tens of MiB); malloc_trim gives back no
+// such top. With the threshold fixed at glibc's own start value, what a search
+// freed goes back to the system as it is freed, in every thread's heap.
+void GiveFreedMemoryBack()
+{
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+}
+
 // What a screen reader says of the result list after a search.
 QString RowCountText(int rows)
 {
@@ -66,6 +76,7 @@ CSearchDlg::CSearchDlg(QWidget* parent)
       m_pSystemMenu(new SystemMenu(this))
 {
     m_listResults.SetOwner(this);
+    GiveFreedMemoryBack();
 }
 
 CSearchDlg::~CSearchDlg() = default;
@@ -158,12 +169,25 @@ void CSearchDlg::OnFind()
     request.pattern = pattern;
     request.matchCase = m_bMatchCase;
     request.wholeWord = m_bWholeWord;
-    if (RunSearch(request, m_listResults))
+    if (RunSearchIntoList(request))
         m_listResults.AutoSizeColumns(-1);
     // The search's collected paths (tens of MB for a big tree) are freed by now, but
     // the heap keeps free pages resident: they go back to the system for the next search.
     malloc_trim(0);
     AnnounceRowCount();
+}
+
+bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
+{
+    // The run's threads only search; every row reaches the list here, on this thread.
+    const int threads = m_nSearchThreads > 0 ? m_nSearchThreads : RunnableCpuCount();
+    try {
+        return RunParallelSearch(request, m_listResults, m_searchSettings, ParallelSettings{.threads = threads});
+    } catch (...) {
+        // Out of memory, or another failure on one of the run's threads: the run has
+        // ended and stopped every thread, and the list keeps the rows it had by then.
+        return true;
+    }
 }
 
 void CSearchDlg::AnnounceRowCount()
