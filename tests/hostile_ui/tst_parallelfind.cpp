@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ui/resources/ResourceIds.h"
@@ -73,8 +74,8 @@ public:
     ~ActingAsNobody()
     {
         if (geteuid() != 0 && seteuid(0) == 0) {
-            static_cast<void>(setegid(0));
-            static_cast<void>(setgroups(m_groups.size(), m_groups.data()));
+            std::ignore = setegid(0);  // a cast to void does not silence warn_unused_result
+            std::ignore = setgroups(m_groups.size(), m_groups.data());
         }
     }
     ActingAsNobody(const ActingAsNobody&) = delete;
