@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "ui/resources/ResourceIds.h"
@@ -74,8 +73,10 @@ public:
     ~ActingAsNobody()
     {
         if (geteuid() != 0 && seteuid(0) == 0) {
-            std::ignore = setegid(0);  // a cast to void does not silence warn_unused_result
-            std::ignore = setgroups(m_groups.size(), m_groups.data());
+            const bool groupBack = setegid(0) == 0;
+            const bool groupsBack = setgroups(m_groups.size(), m_groups.data()) == 0;
+            if (!groupBack || !groupsBack)
+                qWarning("could not take back root's groups");
         }
     }
     ActingAsNobody(const ActingAsNobody&) = delete;
