@@ -27,7 +27,7 @@ rows_runs=${ROWS_RUNS:-5}
 
 "$root/scripts/deps.sh" --bench
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor pelkin-cold-floor make_corpus >/dev/null
 find_bin=$build/cli/pelkin-find
 floor_bin=$build/bench/pelkin-floor
@@ -148,15 +148,15 @@ run_case() {
     fi
 }
 
-P=(--match-case "$rare"); R=(-g '*.h' -- "$rare"); G=(--include='*.h' -- "$rare")
+P=(-s "$rare"); R=(-g '*.h' -- "$rare"); G=(--include='*.h' -- "$rare")
 run_case 1-rare-case '*.h'
 P=("$rare"); R=(-i -g '*.h' -- "$rare"); G=(-i --include='*.h' -- "$rare")
 run_case 2-rare-nocase '*.h'
-P=(--match-case "$common"); R=(-g '*.h' -- "$common"); G=(--include='*.h' -- "$common")
+P=(-s "$common"); R=(-g '*.h' -- "$common"); G=(--include='*.h' -- "$common")
 run_case 3-common '*.h'
-P=(--match-case -w "$rare"); R=(-w -g '*.h' -- "$rare"); G=(-w --include='*.h' -- "$rare")
+P=(-s -w "$rare"); R=(-w -g '*.h' -- "$rare"); G=(-w --include='*.h' -- "$rare")
 run_case 4-rare-word '*.h'
-P=(--match-case "$rare"); R=("${whole_glob[@]}" -- "$rare"); G=("${whole_include[@]}" -- "$rare")
+P=(-s "$rare"); R=("${whole_glob[@]}" -- "$rare"); G=("${whole_include[@]}" -- "$rare")
 run_case 5-whole-tree '*.*'
 
 echo "== scaling (whole tree)"
@@ -167,15 +167,15 @@ if [[ " ${counts[*]} " != *" $cpus "* ]]; then
     counts+=("$cpus")
 fi
 for threads in "${counts[@]}"; do
-    scaling+=("j$threads" "$(q "$find_bin" -j"$threads" --match-case "$rare" -p '*.*' -- "$corpus")")
+    scaling+=("j$threads" "$(q "$find_bin" -j"$threads" -s "$rare" -p '*.*' -- "$corpus")")
 done
 alternate scaling "$runs" -- "${scaling[@]}"
 
 echo "== one and two CPUs (whole tree)"
 for cpuset in 0 0,1; do
     alternate "cpus-$cpuset" "$runs" -- \
-        default "$(q taskset -c "$cpuset" "$find_bin" --match-case "$rare" -p '*.*' -- "$corpus")" \
-        j1 "$(q taskset -c "$cpuset" "$find_bin" -j1 --match-case "$rare" -p '*.*' -- "$corpus")"
+        default "$(q taskset -c "$cpuset" "$find_bin" -s "$rare" -p '*.*' -- "$corpus")" \
+        j1 "$(q taskset -c "$cpuset" "$find_bin" -j1 -s "$rare" -p '*.*' -- "$corpus")"
 done
 
 echo "== many rows (whole tree)"
@@ -185,8 +185,8 @@ echo "== many rows (whole tree)"
 rows_out=${ROWS_OUT:-$(mktemp /dev/shm/pelkin-bench-rows.XXXXXX)}
 trap 'rm -f "$rows_out"' EXIT
 many=e
-pelkin_rows=("$find_bin" --match-case -p '*.*' -- "$many" "$corpus")
-pelkin_rows1=("$find_bin" -j1 --match-case -p '*.*' -- "$many" "$corpus")
+pelkin_rows=("$find_bin" -s -p '*.*' -- "$many" "$corpus")
+pelkin_rows1=("$find_bin" -j1 -s -p '*.*' -- "$many" "$corpus")
 rg_rows=(rg -nFa -uuu "${whole_glob[@]}" -- "$many" "$corpus")
 rg_rows1=(rg -j1 -nFa -uuu "${whole_glob[@]}" -- "$many" "$corpus")
 alternate rows-file "$rows_runs" -- \
@@ -225,9 +225,8 @@ drop='sync; echo 3 > /proc/sys/vm/drop_caches'
 if [[ -w /proc/sys/vm/drop_caches ]] && sh -c "$drop" 2>/dev/null; then
     echo "== cold cache (whole tree)"
     alternate cold "$cold_runs" --prepare "$(q sh -c "$drop")" -- \
-        floor "$(q "$cold_floor_bin" '*.*' "$corpus")" \
-        pelkin "$(q "$find_bin" --match-case "$rare" -p '*.*' -- "$corpus")" \
-        pelkin-j1 "$(q "$find_bin" -j1 --match-case "$rare" -p '*.*' -- "$corpus")" \
+        pelkin "$(q "$find_bin" -s "$rare" -p '*.*' -- "$corpus")" \
+        pelkin-j1 "$(q "$find_bin" -j1 -s "$rare" -p '*.*' -- "$corpus")" \
         rg "$(q rg -nFa -uuu "${whole_glob[@]}" -- "$rare" "$corpus")" \
         rg-j1 "$(q rg -j1 -nFa -uuu "${whole_glob[@]}" -- "$rare" "$corpus")"
     "$floor_bin" '*.*' "$corpus" 2>/dev/null  # warm again

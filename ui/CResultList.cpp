@@ -1,5 +1,6 @@
 #include "ui/CResultList.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,16 +10,19 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "ui/resources/Resources.h"
 #include "ui/CellText.h"
+#include "ui/FocusMarker.h"
 #include "ui/ResultCellDelegate.h"
+#include "ui/ItemViewAccessible.h"
+#include "ui/ResultListAccessible.h"
 #include "ui/ResultModel.h"
 #include "ui/RowStore.h"
+#include "ui/SpokenNotice.h"
 
 namespace pelkin {
 
@@ -55,6 +59,9 @@ CResultList::CResultList(int itemMenuId, int backgroundMenuId, QWidget* parent)
     setModel(m_pModel);
     setItemDelegate(new ResultCellDelegate(*this));
     SetUpView();
+    QAccessible::installFactory(&ResultListAccessible::Create);
+    setAccessibleName(QStringLiteral("Results"));
+    m_pNotice = new SpokenNotice(this);
 }
 
 CResultList::~CResultList() = default;
@@ -374,7 +381,42 @@ bool CResultList::IsOpenKey(const QKeyEvent& event)
 void CResultList::OpenCurrentRow()
 {
     const QModelIndex current = currentIndex();
-    emit rowDoubleClicked(current.isValid() ? current.row() : -1);
+    OpenRow(current.isValid() ? current.row() : -1);
+}
+
+void CResultList::OpenRow(int row)
+{
+    emit rowDoubleClicked(row);
+}
+
+void CResultList::TellScreenReader(const QString& text)
+{
+    if (accessibleDescription() != text) {
+        setAccessibleDescription(text);  // which tells the change
+    } else {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    // A change of an object without the focus goes unspoken; a notification is spoken.
+    m_pNotice->Say(text);
+}
+
+void CResultList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The table view's own event would count its hidden row header as a column.
+    QAbstractItemView::currentChanged(current, previous);
+    // The focus frame spans the row, of which the view would draw only the cell again.
+    for (const QModelIndex& index : {previous, current}) {
+        if (index.isValid())
+            viewport()->update(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row()));
+    }
+    ItemViewAccessible::TellCurrent(*this, current);
+}
+
+void CResultList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    ItemViewAccessible::TellSelection(*this, selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void CResultList::keyPressEvent(QKeyEvent* event)
@@ -440,15 +482,15 @@ void CResultList::DrawFocusRow()
         return;
     const int left = columnViewportPosition(0);
     const int right = columnViewportPosition(count - 1) + columnWidth(count - 1);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    // Shown whenever the list has the focus, not only once the keyboard moved it.
-    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
-    option.rect = QRect(left, rowViewportPosition(current.row()), right - left, rowHeight(current.row()));
-    const bool selected = selectionModel()->isSelected(current);
-    option.backgroundColor = palette().color(selected ? QPalette::Highlight : QPalette::Base);
+    const QRect row(left, rowViewportPosition(current.row()), right - left, rowHeight(current.row()));
+    // Shown whenever the list has the focus, not only once the keyboard moved it,
+    // against the row's colours as its owner chooses them and against the selection.
+    const QPalette& colours = palette();
+    ResultCellDraw cell{current.row(), 0, colours.color(QPalette::Active, QPalette::Text),
+                        colours.color(QPalette::Active, QPalette::Base)};
+    AskOwnerForColours(cell);
     QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    FocusMarker::Draw(painter, row, cell.clrTextBk, colours.color(QPalette::Active, QPalette::Highlight));
 }
 
 void CResultList::mouseDoubleClickEvent(QMouseEvent* event)
@@ -462,6 +504,7 @@ void CResultList::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
+    ItemViewAccessible::TellCurrentAfterFocusIn(*this);
 }
 
 void CResultList::focusOutEvent(QFocusEvent* event)
