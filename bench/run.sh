@@ -22,7 +22,7 @@ cold_runs=${COLD_RUNS:-3}
 
 "$root/scripts/deps.sh" --bench
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor make_corpus >/dev/null
 find_bin=$build/cli/pelkin-find
 floor_bin=$build/bench/pelkin-floor

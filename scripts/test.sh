@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test:
-# the Release build, then the Debian package made from it and checked (lintian, its
-# files, a search from it unpacked; installed and removed with apt-get where
-# PELKIN_TEST_INSTALL=1, as in CI), then the same tests built with AddressSanitizer and
+# the Release build, then the Debian packages made from it and checked (lintian, their
+# files, a search from them unpacked, a clean Debian root where mmdebstrap is there;
+# installed and removed with apt-get where PELKIN_TEST_INSTALL=1, as in CI) and made
+# again to see that they are reproducible, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then the engine, pelkin-find and their tests
 # with ThreadSanitizer (the parallel search above all), and the window's searches with it,
@@ -11,7 +12,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/deps.sh
+# Each stage says how long it took; at the end (also when one fails) every stage's
+# time is listed again with the whole command's.
+stage_times=()
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "=== $name"
+    "$@"
+    stage_times+=("$(printf '%6d s  %s' $((SECONDS - start)) "$name")")
+    echo "=== $name: $((SECONDS - start)) s"
+}
+print_stage_times() {
+    echo "=== Time of each stage"
+    if ((${#stage_times[@]} > 0)); then printf '%s\n' "${stage_times[@]}"; fi
+    printf '%6d s  the whole test command\n' "$SECONDS"
+}
+trap print_stage_times EXIT
+
+stage "what is missing installed" ./scripts/deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -40,19 +59,28 @@ build_and_test() {
         shift
     done
     if (($# > 0)); then shift; fi
-    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON "${configure[@]}"
+    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON -DBUILD_TESTING=ON "${configure[@]}"
     cmake --build "$dir" --parallel "$jobs"
     run_tests "$dir" "$@"
 }
 
-# The Release build is the one the Debian package is made from: scripts/package.sh
-# builds it with Debian's flags and makes the package, which is checked after the tests.
-./scripts/package.sh build/release -DPELKIN_WERROR=ON
-run_tests build/release
-./packaging/check_package.sh build/package/pelkin_*.deb
-build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
-build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
-build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
+# The packages a second time, from the build folder of scripts/package.sh's own.
+make_packages_again() {
+    ./scripts/package.sh --output build/package-again
+    ./packaging/check_reproducible.sh build/package build/package-again
+}
+
+# The Release build is the one the Debian packages are made from: scripts/package.sh
+# builds it with Debian's flags and makes the packages, which are checked after the tests;
+# made again in the packages' own build folder, they must come out byte for byte the same.
+stage "Release build and packages" ./scripts/package.sh build/release -DPELKIN_WERROR=ON -DBUILD_TESTING=ON \
+    -DPELKIN_BUILD_BENCH=ON
+stage "Release tests" run_tests build/release
+stage "package checks" ./packaging/check_package.sh build/package/pelkin-find_*.deb build/package/pelkin_*.deb
+stage "packages made again, compared" make_packages_again
+stage "AddressSanitizer and UBSan" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
+stage "plain-byte loops" build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
+stage "ThreadSanitizer" build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
     -- -L '^(engine|cli|hostile|parallel)$'
 # The window's search path under ThreadSanitizer: the search's threads and the window's
 # thread through OnFind. Qt is not built with it; tests/tsan_qt.supp leaves out the
@@ -63,7 +91,10 @@ cmake --build build/tsan-ui --parallel "$jobs" --target tst_searchthreads tst_pa
 TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan_qt.supp" run_tests build/tsan-ui -L '^window$'
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
-cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
-run_tests build/fuzz -L '^fuzz$'
+build_fuzz_targets() {
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DPELKIN_FUZZ=ON -DBUILD_TESTING=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
+    cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
+}
+stage "fuzz targets built" build_fuzz_targets
+stage "fuzzing" run_tests build/fuzz -L '^fuzz$'

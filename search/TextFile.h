@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,10 +62,19 @@ public:
 
     void SetReadHook(ReadHook hook) { m_readHook = std::move(hook); }
 
+    // Called, on the reading thread, when a read finds that its bytes are not in
+    // memory yet and so waits on the disk (a parallel search then reads ahead). With
+    // a hook, each read first asks for the bytes without waiting, which costs nothing
+    // when they are there and starts the disk's read when they are not.
+    void SetDiskWaitHook(std::function<void()> hook) { m_diskWaitHook = std::move(hook); }
+
 private:
     // `tooLongError`: the failure to report, without asking the system, when `name`
     // is PATH_MAX bytes or more.
     bool OpenAt(int folderFd, const char* name, int tooLongError);
+    // Reads without waiting for the disk where the file allows it: -1 with EAGAIN
+    // when the bytes are not in memory yet.
+    ssize_t ReadNoWait(char* buffer, std::size_t size);
 
     int m_fd = -1;
     bool m_bEnded = false;
@@ -72,6 +83,8 @@ private:
     std::uint64_t m_nLimit = 0;     // size when opened, or UNSIZED_READ_LIMIT
     std::uint64_t m_nOffset = 0;    // bytes read so far
     ReadHook m_readHook;
+    std::function<void()> m_diskWaitHook;
+    bool m_bNoWait = false;         // this file takes reads that do not wait
 };
 
 }  // namespace pelkin

@@ -1,5 +1,6 @@
 #include "ui/CResultList.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,8 +18,11 @@
 #include "ui/resources/Resources.h"
 #include "ui/CellText.h"
 #include "ui/ResultCellDelegate.h"
+#include "ui/ItemViewAccessible.h"
+#include "ui/ResultListAccessible.h"
 #include "ui/ResultModel.h"
 #include "ui/RowStore.h"
+#include "ui/SpokenNotice.h"
 
 namespace pelkin {
 
@@ -55,6 +59,9 @@ CResultList::CResultList(int itemMenuId, int backgroundMenuId, QWidget* parent)
     setModel(m_pModel);
     setItemDelegate(new ResultCellDelegate(*this));
     SetUpView();
+    QAccessible::installFactory(&ResultListAccessible::Create);
+    setAccessibleName(QStringLiteral("Results"));
+    m_pNotice = new SpokenNotice(this);
 }
 
 CResultList::~CResultList() = default;
@@ -374,7 +381,37 @@ bool CResultList::IsOpenKey(const QKeyEvent& event)
 void CResultList::OpenCurrentRow()
 {
     const QModelIndex current = currentIndex();
-    emit rowDoubleClicked(current.isValid() ? current.row() : -1);
+    OpenRow(current.isValid() ? current.row() : -1);
+}
+
+void CResultList::OpenRow(int row)
+{
+    emit rowDoubleClicked(row);
+}
+
+void CResultList::TellScreenReader(const QString& text)
+{
+    if (accessibleDescription() != text) {
+        setAccessibleDescription(text);  // which tells the change
+    } else {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    // A change of an object without the focus goes unspoken; a notification is spoken.
+    m_pNotice->Say(text);
+}
+
+void CResultList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The table view's own event would count its hidden row header as a column.
+    QAbstractItemView::currentChanged(current, previous);
+    ItemViewAccessible::TellCurrent(*this, current);
+}
+
+void CResultList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    ItemViewAccessible::TellSelection(*this, selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void CResultList::keyPressEvent(QKeyEvent* event)

@@ -15,6 +15,7 @@ class QMenu;
 namespace pelkin {
 
 class ResultModel;
+class SpokenNotice;
 struct MenuTemplate;
 
 // The list of search results: columns and rows given as strings whose fields are
@@ -28,6 +29,8 @@ struct MenuTemplate;
 // It tells its parent about the Delete key, double-clicks (and Ctrl+Enter, which
 // opens the focused row as a double-click does) and commands chosen in its context
 // menus through signals, and copies the selected rows as tab-separated text on Ctrl+C.
+// A screen reader finds it named "Results", a table whose cells offer "Open"
+// (ResultListAccessible), and hears what the list's owner tells through it.
 class CResultList : public QTableView, public RowSink {
     Q_OBJECT
 
@@ -95,6 +98,12 @@ public:
     static bool IsOpenKey(const QKeyEvent& event);
     // Does for the focused row what a double-click on it does (nothing without one).
     void OpenCurrentRow();
+    // Does for that row what a double-click on it does (-1: as one on no row).
+    void OpenRow(int row);
+
+    // Tells a screen reader the text at once, wherever the focus is (also when it is
+    // the same as the last time), and keeps it as the list's description.
+    void TellScreenReader(const QString& text);
 
     int itemMenuId() const { return m_nItemMenuID; }
     int backgroundMenuId() const { return m_nBackgroundMenuID; }
@@ -135,6 +144,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void SetUpView();
@@ -161,6 +172,7 @@ private:
     mutable CellWidthMeter m_meter;
     QByteArray m_typedPrefix;        // what the user typed for the type-ahead search
     QElapsedTimer m_typedSince;
+    SpokenNotice* m_pNotice = nullptr;  // a child of the list
 };
 
 }  // namespace pelkin

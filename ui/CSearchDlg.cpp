@@ -190,14 +190,8 @@ bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
 
 void CSearchDlg::AnnounceRowCount()
 {
-    const QString count = RowCountText(m_listResults.GetItemCount());
-    if (m_listResults.accessibleDescription() != count) {
-        m_listResults.setAccessibleDescription(count);  // which tells the change
-        return;
-    }
-    // The same count as before is told again: every search has its answer.
-    QAccessibleEvent changed(&m_listResults, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    // Every search has its answer, the same count as before included.
+    m_listResults.TellScreenReader(RowCountText(m_listResults.GetItemCount()));
 }
 
 void CSearchDlg::OnDblclkResults(int row)

@@ -1,13 +1,52 @@
 #include "ui/FolderTreeView.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 
 #include <algorithm>
+
+#include "ui/FolderTreeAccessible.h"
 
 namespace pelkin {
 
 FolderTreeView::FolderTreeView(QWidget* parent) : QTreeView(parent)
 {
+    QAccessible::installFactory(&FolderTreeAccessible::Create);
+    setAccessibleName(QStringLiteral("Folders"));
+    connect(this, &QTreeView::expanded, this, &FolderTreeView::ShownRowsChanged);
+    connect(this, &QTreeView::collapsed, this, &FolderTreeView::ShownRowsChanged);
+}
+
+void FolderTreeView::setModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+    QTreeView::setModel(model);
+    ShownRowsChanged();
+    if (model == nullptr)
+        return;
+    const auto changed = [this] { ShownRowsChanged(); };
+    m_modelConnections = {
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+        connect(model, &QAbstractItemModel::rowsMoved, this, changed),
+        connect(model, &QAbstractItemModel::modelReset, this, changed),
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed),
+    };
+}
+
+void FolderTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The tree view's own event would count its hidden header as a row.
+    QAbstractItemView::currentChanged(current, previous);
+    ItemViewAccessible::TellCurrent(*this, current);
+}
+
+void FolderTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    ItemViewAccessible::TellSelection(*this, selected, deselected);
 }
 
 void FolderTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)

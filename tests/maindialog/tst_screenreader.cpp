@@ -40,9 +40,15 @@ private slots:
 
     void ctrlEnterInTheListOpensTheFocusedRow_data();
     void ctrlEnterInTheListOpensTheFocusedRow();
+    void listIsANamedTableOfHeadingsAndCells();
+    void openActionOpensItsRowAsADoubleClick();
+    void focusNamesTheCellItReachedTo();
+    void rowCountIsANotificationOfTheList();
 
 private:
     void Search(const QString& findText);
+    // Enter in the find box, where the focus stays.
+    void SearchByEnter(const QString& findText);
     QWidget* Control(int id) const { return m_dlg->GetDlgItem(id); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -53,6 +59,7 @@ private:
 
 void ScreenReaderTest::init()
 {
+
     m_opener.urls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
     m_dir = std::make_unique<QTemporaryDir>();
@@ -78,6 +85,15 @@ void ScreenReaderTest::Search(const QString& findText)
     qobject_cast<QLineEdit*>(Control(IDC_FIND_WHAT))->setText(findText);
     qobject_cast<QLineEdit*>(Control(IDC_FOLDER))->setText(m_dir->path());
     QTest::mouseClick(qobject_cast<QPushButton*>(Control(IDC_FIND)), Qt::LeftButton);
+    m_list->FlushPendingRows();
+}
+
+void ScreenReaderTest::SearchByEnter(const QString& findText)
+{
+    auto* find = qobject_cast<QLineEdit*>(Control(IDC_FIND_WHAT));
+    find->setText(findText);
+    qobject_cast<QLineEdit*>(Control(IDC_FOLDER))->setText(m_dir->path());
+    QTest::keyClick(find, Qt::Key_Return);
     m_list->FlushPendingRows();
 }
 
@@ -115,6 +131,105 @@ void ScreenReaderTest::ctrlEnterInTheListOpensTheFocusedRow()
     m_list->FlushPendingRows();
     QCOMPARE(m_list->GetItemCount(), 4);
     QCOMPARE(m_opener.urls.size(), 1);
+}
+
+// "Results": its three headings, then three cells a row, and no hidden row
+// header or corner button among them.
+void ScreenReaderTest::listIsANamedTableOfHeadingsAndCells()
+{
+    Search(QStringLiteral("needle"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list);
+    QCOMPARE(list->role(), QAccessible::Table);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Results"));
+    QAccessibleTableInterface* table = list->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(list->childCount(), 3 + 3 * 3);
+    const QStringList headings{"File Name", "Line Number", "Line"};
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* child = list->child(i);
+        QVERIFY(child);
+        QCOMPARE(list->indexOfChild(child), i);
+        QCOMPARE(child->parent(), list);
+        if (i < 3) {
+            QCOMPARE(child->role(), QAccessible::ColumnHeader);
+            QCOMPARE(child->text(QAccessible::Name), headings[i]);
+            continue;
+        }
+        const int row = (i - 3) / 3;
+        const int column = (i - 3) % 3;
+        QCOMPARE(child->role(), QAccessible::Cell);
+        QCOMPARE(child->text(QAccessible::Name), QString::fromStdString(m_list->GetItemText(row, column)).trimmed());
+        QAccessibleTableCellInterface* cell = child->tableCellInterface();
+        QVERIFY(cell);
+        QCOMPARE(cell->rowIndex(), row);
+        QCOMPARE(cell->columnIndex(), column);
+        QCOMPARE(table->cellAt(row, column), child);
+        QCOMPARE(cell->columnHeaderCells(), QList<QAccessibleInterface*>{list->child(column)});
+        QVERIFY(cell->rowHeaderCells().isEmpty());
+        QVERIFY(child->rect().isValid());
+    }
+}
+
+void ScreenReaderTest::openActionOpensItsRowAsADoubleClick()
+{
+    Search(QStringLiteral("needle"));
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(m_list)->tableInterface();
+    QAccessibleActionInterface* actions = table->cellAt(1, 2)->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().first(), QStringLiteral("Open"));
+    QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Open")), QStringList{"Ctrl+Return"});
+    actions->doAction(QStringLiteral("Open"));
+    QCOMPARE(m_opener.urls.size(), 1);
+    QCOMPARE(UrlPathBytes(m_opener.urls[0]), QByteArray::fromStdString(m_list->GetItemText(1, 0)));
+    // Selecting is still there.
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(m_list->selectionModel()->isRowSelected(1, {}));
+    QCOMPARE(m_list->GetItemCount(), 3);  // and no search ran
+}
+
+// The focus moving in the list names the cell of the row it reached, as the list
+// counts its children (the events that tell it go through the desktop's bridge:
+// the desktop checks hear them).
+void ScreenReaderTest::focusNamesTheCellItReachedTo()
+{
+    Search(QStringLiteral("needle"));
+    QVERIFY(test::FocusOn(*m_list));
+    QTest::keyClick(m_list, Qt::Key_Down);
+    QTest::keyClick(m_list, Qt::Key_Down);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list);
+    QAccessibleInterface* focused = list->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->tableCellInterface()->rowIndex(), 2);
+    QCOMPARE(focused->tableCellInterface()->columnIndex(), 0);
+    QVERIFY(focused->state().focused);
+    QVERIFY(focused->state().selected);
+    QCOMPARE(list->indexOfChild(focused), 3 + 2 * 3);
+    QVERIFY(!list->child(3)->state().focused);
+}
+
+// After a search a notification belonging to the list holds the count; each
+// search shows it to a screen reader again (the desktop checks hear Orca say it).
+void ScreenReaderTest::rowCountIsANotificationOfTheList()
+{
+    const auto notice = [&]() -> QAccessibleInterface* {
+        for (QObject* child : m_list->children()) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(child);
+            if (accessible && accessible->role() == QAccessible::Notification)
+                return accessible;
+        }
+        return nullptr;
+    };
+    QVERIFY(test::FocusOn(*Control(IDC_FIND_WHAT)));
+    SearchByEnter(QStringLiteral("needle"));
+    QVERIFY(notice());
+    QCOMPARE(notice()->text(QAccessible::Name), QStringLiteral("3 rows"));
+    QCOMPARE(notice()->parent(), QAccessible::queryAccessibleInterface(m_list));
+    SearchByEnter(QStringLiteral("needle two"));
+    QCOMPARE(notice()->text(QAccessible::Name), QStringLiteral("1 row"));
+    QCOMPARE(QApplication::focusWidget(), Control(IDC_FIND_WHAT));
 }
 
 QTEST_MAIN(ScreenReaderTest)

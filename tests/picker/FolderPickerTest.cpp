@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -121,6 +123,7 @@ private slots:
     void rootItselfIsTheTopItemAndCanBeChosen();
     void longAndDeepNamesAreShownWhole();
     void keysScrollSidewaysOnlyAsANameNeeds();
+    void treeIsNamedFoldersAndShowsNoHeading();
     void altSpaceLeavesTheButtonsAlone();
 
 private:
@@ -536,6 +539,54 @@ void FolderPickerTest::keysScrollSidewaysOnlyAsANameNeeds()
         QTest::keyClick(tree, Qt::Key_Home);
         QCOMPARE(tree->visualRect(tree->currentIndex()).left(), 0);
         QVERIFY(sideways->value() < atLongName);
+        Cancel(browser);
+    });
+    QVERIFY(!picker.Browse(nullptr));
+}
+
+// A screen reader finds the tree named "Folders": its shown folders as tree items,
+// top to bottom, whether each can open and is open, and nothing of the hidden header.
+void FolderPickerTest::treeIsNamedFoldersAndShowsNoHeading()
+{
+    const std::string root = Bytes(m_root);
+    for (const char* folder : {"/a", "/a/b", "/c"})
+        MakeFolder(root + folder);
+    CFolderPicker picker;
+    picker.m_strRoot = root;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        QTreeView* tree = browser.Tree();
+        QAccessibleInterface* folders = QAccessible::queryAccessibleInterface(tree);
+        QCOMPARE(folders->role(), QAccessible::Tree);
+        QCOMPARE(folders->text(QAccessible::Name), QStringLiteral("Folders"));
+        const auto shown = [&] {
+            QStringList names;
+            for (int i = 0; i < folders->childCount(); ++i) {
+                QAccessibleInterface* item = folders->child(i);
+                if (item == nullptr || item->role() != QAccessible::TreeItem || folders->indexOfChild(item) != i ||
+                    item->tableCellInterface()->rowIndex() != i)
+                    return QStringList{"unexpected child"};
+                names << item->text(QAccessible::Name);
+            }
+            return names;
+        };
+        const QString top = QFileInfo(m_root).fileName();
+        QCOMPARE(shown(), (QStringList{top, "a", "c"}));
+        QAccessibleInterface* a = folders->child(1);
+        QVERIFY(a->state().expandable && !a->state().expanded);
+        QCOMPARE(folders->focusChild(), folders->child(0));  // the root, selected at the start
+
+        QVERIFY(test::FocusOn(*tree));
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Right);  // opens a
+        QCOMPARE(shown(), (QStringList{top, "a", "b", "c"}));
+        QVERIFY(folders->child(1)->state().expanded);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(folders->focusChild(), folders->child(2));
+        QVERIFY(folders->child(2)->state().focused);
+        QTest::keyClick(tree, Qt::Key_Left);  // up to a
+        QTest::keyClick(tree, Qt::Key_Left);  // closes it
+        QCOMPARE(shown(), (QStringList{top, "a", "c"}));
+        QCOMPARE(folders->focusChild()->text(QAccessible::Name), QStringLiteral("a"));
         Cancel(browser);
     });
     QVERIFY(!picker.Browse(nullptr));
