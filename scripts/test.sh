@@ -85,10 +85,13 @@ stage "ThreadSanitizer" build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebI
 # The window's search path under ThreadSanitizer: the search's threads and the window's
 # thread through OnFind. Qt is not built with it; tests/tsan_qt.supp leaves out the
 # allocator calls of Qt's own libraries, and nothing else.
-cmake -S . -B build/tsan-ui -G Ninja -DPELKIN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON \
-    -DPELKIN_BUILD_BENCH=OFF
-cmake --build build/tsan-ui --parallel "$jobs" --target tst_searchthreads tst_parallelfind
-TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan_qt.supp" run_tests build/tsan-ui -L '^window$'
+window_under_tsan() {
+    cmake -S . -B build/tsan-ui -G Ninja -DPELKIN_WERROR=ON -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DPELKIN_TSAN=ON -DPELKIN_BUILD_BENCH=OFF
+    cmake --build build/tsan-ui --parallel "$jobs" --target tst_searchthreads tst_parallelfind
+    TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan_qt.supp" run_tests build/tsan-ui -L '^window$'
+}
+stage "ThreadSanitizer over the window's searches" window_under_tsan
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
 build_fuzz_targets() {

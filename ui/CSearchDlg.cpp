@@ -179,6 +179,9 @@ bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
 {
     // The run's threads only search; every row reaches the list here, on this thread.
     const int threads = m_nSearchThreads > 0 ? m_nSearchThreads : RunnableCpuCount();
+    // With the search on several threads, this one only stores the rows, and their
+    // widths are taken on every CPU once the search is over.
+    m_listResults.SetWidthThreads(threads);
     try {
         return RunParallelSearch(request, m_listResults, m_searchSettings, ParallelSettings{.threads = threads});
     } catch (...) {
