@@ -25,7 +25,8 @@ struct MenuTemplate;
 // them decoded as UTF-8 on one line. Keys work as in a list in report view:
 // Home and End (also with Ctrl) go to the first and last row, the arrow and page
 // keys move by rows (Shift extends the selection), Left and Right scroll
-// sideways; the focused row shows a focus rectangle while the list has the focus.
+// sideways; the focused row shows a frame while the list has the focus, which
+// stands out against the row's colours and the selection colour (FocusMarker).
 // It tells its parent about the Delete key, double-clicks (and Ctrl+Enter, which
 // opens the focused row as a double-click does) and commands chosen in its context
 // menus through signals, and copies the selected rows as tab-separated text on Ctrl+C.
