@@ -23,9 +23,8 @@ def said():
 
 
 def start_orca():
-    """Orca with its speech going to the log and its settings in the work folder.
-    It runs under python3's name: Orca refuses to start while a process named
-    "orca" of the same user runs, and other sessions on this machine may have one."""
+    """Orca with its speech going to the log and its settings in the work folder,
+    beside any other Orca on the machine (run_orca.py)."""
     prefs = os.path.join(WORK, "orca-prefs")
     os.makedirs(prefs)
     speech = {"speechServerFactory": "speech_log", "speechServerInfo": None}
@@ -36,7 +35,8 @@ def start_orca():
     env = dict(os.environ, PELKIN_SPEECH_LOG=SPEECH,
                PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(WORK, "orca.out"), "w") as out:
-        return subprocess.Popen(["/usr/bin/python3", "/usr/bin/orca", "--user-prefs=" + prefs,
+        here = os.path.dirname(os.path.abspath(__file__))
+        return subprocess.Popen(["/usr/bin/python3", os.path.join(here, "run_orca.py"), "--user-prefs=" + prefs,
                                  "--debug-file=" + os.path.join(WORK, "orca-debug.log")],
                                 env=env, stdout=out, stderr=subprocess.STDOUT)
 
