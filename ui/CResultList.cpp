@@ -158,8 +158,15 @@ int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t fi
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
         return index;
-    m_meter.NoteRow(m_pModel->Store(), static_cast<std::size_t>(index));
+    if (m_bNoteRows)
+        m_meter.NoteRow(m_pModel->Store(), static_cast<std::size_t>(index));
     return index;
+}
+
+void CResultList::SetWidthThreads(int threads)
+{
+    m_bNoteRows = threads <= 1;
+    m_meter.SetThreads(threads);
 }
 
 void CResultList::AutoSizeColumns(int column)

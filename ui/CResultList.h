@@ -61,6 +61,13 @@ public:
     // end at a separator or at the text's end is not taken: the row is split as by AddRow.
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
 
+    // How the widths of the rows added are taken: with 1 (the default) each row is
+    // looked at as it is added; with more, rows are only stored, and sizing the
+    // columns looks at all of them on up to that many threads (for a search on
+    // several threads, whose rows this thread then only stores). The widths are the
+    // same either way.
+    void SetWidthThreads(int threads);
+
     // Sizes one column, or every column for a negative index, to fit both its
     // widest cell and its heading; the last column reaches at least to the
     // list's right edge. An index with no column does nothing.
@@ -171,6 +178,7 @@ private:
     ResultModel* m_pModel = nullptr;  // null until constructed: events arrive before
     ResultListOwner* m_pOwner = nullptr;
     mutable CellWidthMeter m_meter;
+    bool m_bNoteRows = true;  // each row's widths are looked at as it is added
     QByteArray m_typedPrefix;        // what the user typed for the type-ahead search
     QElapsedTimer m_typedSince;
     SpokenNotice* m_pNotice = nullptr;  // a child of the list
