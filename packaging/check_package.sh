@@ -144,7 +144,7 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metada
     fail "the desktop entry or the metadata names a placeholder address"
 # A search of the unpacked tree, against grep's reading of the one file it must find.
 entry=$root/usr/share/applications/org.pelkin.Pelkin.desktop
-rows=$("$find" -c -p '*.desktop' 'Exec=' "$root")
+rows=$("$find" -s -p '*.desktop' 'Exec=' "$root")
 [[ $rows == "$entry:$(grep -n 'Exec=' "$entry")" ]] || fail "the search gave: $rows"
 step "pelkin-find searched the unpacked tree: $rows"
 

@@ -34,6 +34,12 @@ thread_local bool t_bAllocationsFail = false;
 
 }  // namespace
 
+// ThreadSanitizer would take the allocator below, called from Qt's threads, whose locks
+// it cannot see, for a race of ours: its build fails no allocation (the other failures
+// still run).
+#ifndef PELKIN_TSAN
+#define PELKIN_FAILING_ALLOCATIONS 1
+
 void* operator new(std::size_t size)
 {
     if (t_bAllocationsFail)
@@ -52,6 +58,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -215,8 +222,10 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly_data()
 {
     QTest::addColumn<Failure>("failure");
     QTest::newRow("an exception in a worker") << Failure::ExceptionInAWorker;
+#ifdef PELKIN_FAILING_ALLOCATIONS
     QTest::newRow("an allocation failing in a worker") << Failure::AllocationInAWorker;
     QTest::newRow("allocations failing in every worker") << Failure::AllocationInEveryWorker;
+#endif
     QTest::newRow("an exception in the one-thread search") << Failure::ExceptionOnOneThread;
 }
 
