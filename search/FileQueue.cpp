@@ -15,6 +15,7 @@ void CFileQueue::Add(std::vector<std::pair<std::string, bool>>& files)
     const std::lock_guard lock(m_mutex);
     for (auto& [path, notRegular] : files)
         m_slots.emplace_back(std::move(path), notRegular);
+    m_nAdded.store(m_nFirst + m_slots.size(), std::memory_order_relaxed);
     WakeIdle(files.size());
     WakeAhead(files.size());
     files.clear();
@@ -61,6 +62,7 @@ CFileQueue::Taken CFileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenS
                 tasks.push_back(Task{m_nNext, &slot.path, slot.notRegular});
                 ++m_nNext;
             }
+            m_nTaken.store(m_nNext, std::memory_order_relaxed);
             WakeAhead(run);
             return Taken::File;
         }

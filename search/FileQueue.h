@@ -74,6 +74,13 @@ public:
     // without rows): the handing thread searches it itself when it is due, and then
     // calls Publish(index, index, empty, true).
     void Retry(std::size_t doneFrom, std::size_t index);
+    // Whether the file due has come and no worker has taken it yet, so that nothing
+    // can be handed on until one does; a hint, read without the lock.
+    bool DueWaits() const
+    {
+        const std::size_t due = m_nDue.load(std::memory_order_relaxed);
+        return m_nTaken.load(std::memory_order_relaxed) == due && m_nAdded.load(std::memory_order_relaxed) > due;
+    }
     // Whether file `index` is the one due; a hint, read without the lock.
     bool IsDue(std::size_t index) const { return m_nDue.load(std::memory_order_relaxed) == index; }
 
@@ -158,6 +165,8 @@ private:
     bool m_bEnd = false;
     std::atomic<int> m_nIdle{0};
     std::atomic<std::size_t> m_nDue{0};
+    std::atomic<std::size_t> m_nTaken{0};  // m_nNext, for DueWaits
+    std::atomic<std::size_t> m_nAdded{0};  // files added, for DueWaits
     std::atomic<std::uint64_t> m_nSignals{0};
     std::atomic<bool> m_bStopped{false};
 };

@@ -167,7 +167,7 @@ void CParallelRun::Walk()
 }
 
 // A worker: lists folders ahead of the walk while there are any, else searches the
-// next run of files.
+// next run of files (first, when the file due waits for a worker).
 void CParallelRun::Work()
 {
     OwnDescriptorTable();
@@ -185,7 +185,9 @@ void CParallelRun::Work()
         if (StopAsked())
             StopAll();
         const std::uint64_t seen = m_queue.Signals();
-        if (m_walk.ListAhead(anchor))
+        // Folders first, unless the file due waits for a worker: then nothing can be
+        // printed until one takes it, and the first rows would wait for the listings.
+        if (!m_queue.DueWaits() && m_walk.ListAhead(anchor))
             continue;
         const CFileQueue::Taken taken = m_queue.Take(tasks, seen);
         if (taken == CFileQueue::Taken::End)
