@@ -225,6 +225,7 @@ drop='sync; echo 3 > /proc/sys/vm/drop_caches'
 if [[ -w /proc/sys/vm/drop_caches ]] && sh -c "$drop" 2>/dev/null; then
     echo "== cold cache (whole tree)"
     alternate cold "$cold_runs" --prepare "$(q sh -c "$drop")" -- \
+        floor "$(q "$cold_floor_bin" '*.*' "$corpus")" \
         pelkin "$(q "$find_bin" -s "$rare" -p '*.*' -- "$corpus")" \
         pelkin-j1 "$(q "$find_bin" -j1 -s "$rare" -p '*.*' -- "$corpus")" \
         rg "$(q rg -nFa -uuu "${whole_glob[@]}" -- "$rare" "$corpus")" \
