@@ -6,7 +6,9 @@
 # UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then the engine, pelkin-find and their tests
 # with ThreadSanitizer (the parallel search above all), then each fuzz target for a few
-# seconds (clang, libFuzzer) with its committed regression inputs.
+# seconds (clang, libFuzzer) with its committed regression inputs. The writers' churn
+# (pelkin-find on a tree that two writers keep changing, about a minute) runs after the
+# Release and the plain-byte tests, as a step of its own (label churn).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,9 +50,11 @@ build_and_test() {
 # builds it with Debian's flags and makes the package, which is checked after the tests.
 ./scripts/package.sh build/release -DPELKIN_WERROR=ON
 run_tests build/release
+run_tests build/release -C churn -L '^churn$'
 ./packaging/check_package.sh build/package/pelkin_*.deb
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
+run_tests build/scalar -C churn -L '^churn$'
 build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
     -- -L '^(engine|cli|hostile|parallel)$'
 

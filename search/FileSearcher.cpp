@@ -110,9 +110,9 @@ CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool known
         if (!m_scanner.Commit(got, m_file.ReadToSize()))
             break;
     }
-    m_file.Close();
     if (!Stopped())
         m_scanner.End();
+    m_file.Close();
     return Outcome::Searched;
 }
 
@@ -125,6 +125,14 @@ CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool known
 bool CFileSearcher::CutBelowTheReading(bool endedShort) const
 {
     return m_file.Sized() && !m_file.Failed() && !endedShort;
+}
+
+// Generated files (no size) are not read twice: reading one again gives it anew.
+bool CFileSearcher::StillHeld(std::string_view bytes, std::size_t bytesAfter)
+{
+    if (!m_file.Sized())
+        return true;
+    return m_file.StillHolds(bytes.data(), bytes.size(), m_file.Offset() - bytesAfter - bytes.size());
 }
 
 // The read before ended short, in the middle of a line, and the file has grown since:

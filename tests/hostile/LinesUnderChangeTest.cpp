@@ -3,7 +3,9 @@
 // joined to the end of another. The file is set from the read hook before each read,
 // to the states a writer shows a reader: a rewrite seen part-way (the system shows a
 // file that ends where the writer's copy stopped, such as 16 bytes short of a page),
-// a file cut below what was read, one that grows back page by page. Every case runs
+// a file cut below what was read, one that grows back page by page, NULs read where a
+// truncation cleared a page (from where the read's copy had got to, such as a page of
+// the reader's memory that starts 16 bytes short of one of the file's). Every case runs
 // through every search entry point and every vector width.
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +64,13 @@ std::string WholeLinesOf(const std::string& text, std::size_t end)
     return text.substr(0, text.rfind('\n', end - 1) + 1);
 }
 
+// kA up to `end`, then NULs to the end of its page, as a read racing a truncation
+// shows it: the system clears the rest of the page it cuts, while the read copies it.
+std::string ClearedFrom(std::size_t end)
+{
+    return kA.substr(0, end) + std::string(kPage - end % kPage, '\0');
+}
+
 const ChangeCase kCases[] = {
     // A rewrite seen part-way, then whole: the line read in two parts is of two versions.
     {"ShortOfAPageThenWrittenAnew", kA, {kA.substr(0, kPage - 16), kB}, WholeLinesOf(kA, kPage - 16)},
@@ -74,6 +83,11 @@ const ChangeCase kCases[] = {
     // last went on in the file and is no last piece of it.
     {"CutAfterAFullRead", kLong, {Step(), kLong.substr(0, kPage)}, WholeLinesOf(kLong, kBlock)},
     {"EmptiedAfterAFullRead", kLong, {Step(), std::string()}, WholeLinesOf(kLong, kBlock)},
+    // NULs read in place of the end of a line the truncation cut off: no row of its start.
+    {"NulsWhereACutLineWas", kA, {ClearedFrom(2 * kPage - 16), kA.substr(0, 2 * kPage - 64)},
+     WholeLinesOf(kA, 2 * kPage - 16)},
+    // NULs that the file holds: the line up to them is a row, as in any file.
+    {"NulsTheFileHolds", ClearedFrom(kPage - 16) + kA.substr(kPage), {}, ClearedFrom(kPage - 16) + kA.substr(kPage)},
 };
 
 class LinesUnderChangeTest : public HostileTest,
