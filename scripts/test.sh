@@ -12,7 +12,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/deps.sh
+# Each stage says how long it took; at the end (also when one fails) every stage's
+# time is listed again with the whole command's.
+stage_times=()
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "=== $name"
+    "$@"
+    stage_times+=("$(printf '%6d s  %s' $((SECONDS - start)) "$name")")
+    echo "=== $name: $((SECONDS - start)) s"
+}
+print_stage_times() {
+    echo "=== Time of each stage"
+    if ((${#stage_times[@]} > 0)); then printf '%s\n' "${stage_times[@]}"; fi
+    printf '%6d s  the whole test command\n' "$SECONDS"
+}
+trap print_stage_times EXIT
+
+stage "what is missing installed" ./scripts/deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -48,18 +66,21 @@ build_and_test() {
 
 # The Release build is the one the Debian package is made from: scripts/package.sh
 # builds it with Debian's flags and makes the package, which is checked after the tests.
-./scripts/package.sh build/release -DPELKIN_WERROR=ON
-run_tests build/release
-run_tests build/release -C churn -L '^churn$'
-./packaging/check_package.sh build/package/pelkin_*.deb
-build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
-build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
-run_tests build/scalar -C churn -L '^churn$'
-build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
+stage "Release build and package" ./scripts/package.sh build/release -DPELKIN_WERROR=ON
+stage "Release tests" run_tests build/release
+stage "writers' churn" run_tests build/release -C churn -L '^churn$'
+stage "package checks" ./packaging/check_package.sh build/package/pelkin_*.deb
+stage "AddressSanitizer and UBSan" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
+stage "plain-byte loops" build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
+stage "writers' churn, plain-byte loops" run_tests build/scalar -C churn -L '^churn$'
+stage "ThreadSanitizer" build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
     -- -L '^(engine|cli|hostile|parallel)$'
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
-cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
-run_tests build/fuzz -L '^fuzz$'
+build_fuzz_targets() {
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
+    cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
+}
+stage "fuzz targets built" build_fuzz_targets
+stage "fuzzing" run_tests build/fuzz -L '^fuzz$'

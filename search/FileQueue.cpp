@@ -16,6 +16,7 @@ void CFileQueue::Add(std::vector<std::pair<std::string, bool>>& files)
     for (auto& [path, notRegular] : files)
         m_slots.emplace_back(std::move(path), notRegular);
     WakeIdle(files.size());
+    WakeAhead(files.size());
     files.clear();
 }
 
@@ -24,6 +25,7 @@ void CFileQueue::EndOfFiles()
     const std::lock_guard lock(m_mutex);
     m_bEnd = true;
     m_cvIdle.notify_all();
+    m_cvAhead.notify_all();
     WakeHandler();
 }
 
@@ -59,6 +61,7 @@ CFileQueue::Taken CFileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenS
                 tasks.push_back(Task{m_nNext, &slot.path, slot.notRegular});
                 ++m_nNext;
             }
+            WakeAhead(run);
             return Taken::File;
         }
         if (m_bEnd)
@@ -68,6 +71,35 @@ CFileQueue::Taken CFileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenS
         m_nIdle.fetch_add(1, std::memory_order_relaxed);
         m_cvIdle.wait(lock);
         m_nIdle.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// Under the lock: up to `count` more files may be within the readers' reach now.
+void CFileQueue::WakeAhead(std::size_t count)
+{
+    for (std::size_t i = 0; i < std::min(count, m_nAheadWaiting); ++i)
+        m_cvAhead.notify_one();
+}
+
+bool CFileQueue::TakeAhead(std::size_t reach, std::string& path, bool& notRegular)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (Stopped())
+            return false;
+        m_nAhead = std::max(m_nAhead, m_nNext);
+        const std::size_t end = m_nFirst + m_slots.size();
+        if (m_nAhead < end && m_nAhead - m_nNext < reach) {
+            const Slot& slot = At(m_nAhead++);
+            path = slot.path;
+            notRegular = slot.notRegular;
+            return true;
+        }
+        if (m_bEnd && m_nAhead >= end)
+            return false;
+        ++m_nAheadWaiting;
+        m_cvAhead.wait(lock);
+        --m_nAheadWaiting;
     }
 }
 
@@ -254,6 +286,7 @@ void CFileQueue::Stop()
     const std::lock_guard lock(m_mutex);
     m_bStopped = true;
     m_cvIdle.notify_all();
+    m_cvAhead.notify_all();
     WakeWaiters();
     m_cvHandler.notify_all();
 }

@@ -85,6 +85,12 @@ public:
     // buffer may serve a worker's next chunk (`chunk` is left empty then).
     void Printed(std::string& chunk);
 
+    // Readers ahead (CReadAhead): the next file that neither a worker nor a reader
+    // ahead has taken, at most `reach` files beyond the next one a worker takes, into
+    // `path` and `notRegular`; waits while there is none within reach. False once no
+    // such file will come (all files are taken, or the run stopped).
+    bool TakeAhead(std::size_t reach, std::string& path, bool& notRegular);
+
     // Ends every wait; chunks handed on after this are dropped. Any thread.
     void Stop();
     bool Stopped() const { return m_bStopped.load(std::memory_order_relaxed); }
@@ -119,6 +125,7 @@ private:
     std::size_t HeldForDue() const;
     bool Fits(std::size_t index, std::size_t cost, std::size_t held) const;
     void WakeIdle(std::size_t count);
+    void WakeAhead(std::size_t count);
     void WakeWaiters();
     void PassFinished();
     bool HandlerHasWork() const;
@@ -136,11 +143,14 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cvIdle;     // workers waiting for a file
     std::condition_variable m_cvHandler;  // the handing thread
+    std::condition_variable m_cvAhead;    // readers ahead waiting for a file within reach
     std::deque<Slot> m_slots;             // from the file due on
     std::vector<std::string> m_spare;     // empty buffers of chunks handed on
     std::vector<Waiter*> m_waiters;       // workers waiting for room for a chunk, in walk order
     std::size_t m_nFirst = 0;             // the file due
     std::size_t m_nNext = 0;              // the next file to hand to a worker
+    std::size_t m_nAhead = 0;             // the next file to hand to a reader ahead (if beyond m_nNext)
+    std::size_t m_nAheadWaiting = 0;      // readers ahead waiting in TakeAhead
     std::size_t m_nHeld = 0;              // what the chunks held cost, the one being handed on included
     std::size_t m_nPrinting = 0;          // what the chunk being handed on costs
     std::size_t m_nPeak = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/BlockScanner.h"
@@ -50,6 +51,9 @@ public:
     // file being written anew ends the file before it.
     Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                    const std::function<void()>& beforeRead);
+
+    // Called when a read of a file waits on the disk (see TextFile::SetDiskWaitHook).
+    void SetDiskWaitHook(std::function<void()> hook) { m_file.SetDiskWaitHook(std::move(hook)); }
 
     // The files the sink writes to, which Search may leave (kept by the caller; none by default).
     void SetSinkFiles(const std::vector<FileIdentity>* files) { m_pSinkFiles = files; }

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +55,13 @@ long FreeDescriptorCount()
     if (open < 0)
         open = OpenBelowByProbing(soft);
     return std::max(0L, soft - open);
+}
+
+void OwnDescriptorTable()
+{
+#ifndef PELKIN_TSAN
+    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_UNSHARE);
+#endif
 }
 
 }  // namespace pelkin

@@ -7,4 +7,17 @@ namespace pelkin {
 // cannot be told.
 long FreeDescriptorCount();
 
+// Gives the calling thread, one of a search's own, a table of descriptors of its
+// own: threads that share one contend for its lock on every open and close, which
+// costs a search of many small files a good part of its time. The table holds the
+// standard streams (for messages of the runtime) and nothing else the program has
+// open: a copy of those would keep them open while the search lasts, so that a pipe
+// the program closes would show its reader no end, or a file it closes would stay
+// open. A thread with a table of its own must close its descriptors itself; those it
+// leaves open close when it ends. Where the system refuses, the table stays shared,
+// which changes nothing else. ThreadSanitizer tracks descriptors by number for the
+// whole process, so it would take the same number in two tables for one descriptor:
+// in its build the table is shared.
+void OwnDescriptorTable();
+
 }  // namespace pelkin

@@ -8,10 +8,12 @@ namespace {
 
 // A row's first-field length that says the row came by AddRow.
 constexpr std::size_t NO_FIRST_FIELD = static_cast<std::size_t>(-1);
+// In place of a first-field length: a run of laid-out rows, their count in the other bits.
+constexpr std::size_t LAID_OUT = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
 
 }  // namespace
 
-CHeldRows::CHeldRows(CFileQueue& queue) : m_queue(queue) {}
+CHeldRows::CHeldRows(CFileQueue& queue, const RowLayout* layout) : m_queue(queue), m_pLayout(layout) {}
 
 CHeldRows::~CHeldRows() = default;
 
@@ -19,6 +21,7 @@ void CHeldRows::Begin(std::size_t index)
 {
     m_nIndex = index;
     m_chunk.clear();
+    m_nRun = NO_RUN;
 }
 
 void CHeldRows::AddRow(std::string_view rowText)
@@ -31,14 +34,42 @@ void CHeldRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLengt
     Add(rowText, firstFieldLength);
 }
 
-// A row in a chunk: its length, its first field's length, its bytes.
+// A row in a chunk: its length, its first field's length, its bytes. A run of
+// laid-out rows: the length of their bytes, LAID_OUT with their count, the bytes.
 void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
 {
-    const std::size_t header[2] = {rowText.size(), firstField};
-    m_chunk.append(reinterpret_cast<const char*>(header), sizeof header);
-    m_chunk.append(rowText);
+    if (!AddLaidOut(rowText, firstField)) {
+        const std::size_t header[2] = {rowText.size(), firstField};
+        m_chunk.append(reinterpret_cast<const char*>(header), sizeof header);
+        m_chunk.append(rowText);
+        m_nRun = NO_RUN;
+    }
     if (m_chunk.size() >= CHUNK_SIZE)
         Hand(false);
+}
+
+// Lays the row out at the end of the chunk's last run, or of a new one; false when
+// the layout leaves the row as it is.
+bool CHeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
+{
+    if (m_pLayout == nullptr || firstField == NO_FIRST_FIELD)
+        return false;
+    const std::size_t before = m_chunk.size();
+    const bool fresh = m_nRun == NO_RUN;
+    if (fresh)
+        m_chunk.append(2 * sizeof(std::size_t), '\0');
+    if (!m_pLayout->LayOut(rowText, firstField, m_chunk)) {
+        m_chunk.resize(before);
+        return false;
+    }
+    if (fresh)
+        m_nRun = before;
+    std::size_t header[2];
+    std::memcpy(header, m_chunk.data() + m_nRun, sizeof header);
+    header[0] = m_chunk.size() - m_nRun - sizeof header;
+    header[1] = fresh ? (LAID_OUT | 1) : header[1] + 1;
+    std::memcpy(m_chunk.data() + m_nRun, header, sizeof header);
+    return true;
 }
 
 void CHeldRows::BeforeRead()
@@ -63,6 +94,7 @@ void CHeldRows::Retry()
 
 void CHeldRows::Hand(bool last)
 {
+    m_nRun = NO_RUN;
     if (m_chunk.size() >= CHUNK_SIZE) {
         // A full chunk goes in its buffer, and the queue gives one back (perhaps none).
         m_queue.Publish(m_nDoneFrom, m_nIndex, m_chunk, last);
@@ -76,7 +108,7 @@ void CHeldRows::Hand(bool last)
     m_nDoneFrom = m_nIndex;
 }
 
-bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, const std::function<bool()>& goOn)
+bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, RowLayout* layout, const std::function<bool()>& goOn)
 {
     while (!chunk.empty()) {
         std::size_t header[2];
@@ -85,6 +117,8 @@ bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, const std::functio
         chunk.remove_prefix(sizeof header + header[0]);
         if (header[1] == NO_FIRST_FIELD)
             sink.AddRow(text);
+        else if ((header[1] & LAID_OUT) != 0)
+            layout->AddLaidOut(text, header[1] & ~LAID_OUT);
         else
             sink.AddFileRow(text, header[1]);
         if (!goOn())

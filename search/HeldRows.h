@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "search/FileQueue.h"
+#include "search/RowLayout.h"
 #include "search/RowSink.h"
 
 namespace pelkin {
@@ -20,7 +21,8 @@ public:
     // Rows are handed to the queue in chunks of about this many bytes.
     static constexpr std::size_t CHUNK_SIZE = 64 * 1024;
 
-    explicit CHeldRows(CFileQueue& queue);
+    // `layout`, when given, lays out the rows it takes (see RowLayout).
+    explicit CHeldRows(CFileQueue& queue, const RowLayout* layout = nullptr);
     ~CHeldRows() override;
 
     // The first file of a run.
@@ -36,18 +38,23 @@ public:
     // The file is left to the thread that hands rows on (see CFileQueue::Retry).
     void Retry();
 
-    // Hands every row of `chunk` to `sink` in order, as long as `goOn` says so after
+    // Hands every row of `chunk` to `sink` in order, runs of laid-out rows to
+    // `layout` (the one the rows were held with), as long as `goOn` says so after
     // each; false when it stopped.
-    static bool HandOn(std::string_view chunk, RowSink& sink, const std::function<bool()>& goOn);
+    static bool HandOn(std::string_view chunk, RowSink& sink, RowLayout* layout, const std::function<bool()>& goOn);
 
 private:
     void Add(std::string_view rowText, std::size_t firstField);
+    bool AddLaidOut(std::string_view rowText, std::size_t firstField);
     void Hand(bool last);
 
     CFileQueue& m_queue;
+    const RowLayout* m_pLayout;
     std::size_t m_nDoneFrom = 0;  // the first file of the run not yet told complete
     std::size_t m_nIndex = 0;     // the file being searched
     std::string m_chunk;  // rows not yet handed to the queue; its room is kept
+    std::size_t m_nRun = NO_RUN;  // where the head of the chunk's last run of laid-out rows is
+    static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);
 };
 
 }  // namespace pelkin

@@ -1,7 +1,5 @@
 #include "search/ParallelRun.h"
 
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "search/FileSearcher.h"
+#include "search/FreeDescriptors.h"
 #include "search/HeldRows.h"
 #include "search/ParentFolder.h"
 #include "search/UpToNul.h"
@@ -22,24 +21,6 @@ namespace {
 // than CPUs they would then contend for the queue more than they search.
 constexpr std::size_t FILE_BATCH = 64;
 constexpr std::size_t WAITED_BATCH = 8;
-
-// Gives the calling thread, one of the run's own, a table of descriptors of its own:
-// threads that share one contend for its lock on every open and close, which costs
-// a search of many small files a good part of its time. The table holds the standard
-// streams (for messages of the runtime) and nothing else the program has open: a
-// copy of those would keep them open while the run lasts, so that a pipe the program
-// closes would show its reader no end, or a file it closes would stay open. A thread
-// with a table of its own must close its descriptors itself; those it leaves open
-// close when it ends. Where the system refuses, the table stays shared, which changes
-// nothing else. ThreadSanitizer tracks descriptors by number for the whole process,
-// so it would take the same number in two tables for one descriptor: in its build the
-// table is shared.
-void OwnDescriptorTable()
-{
-#ifndef PELKIN_TSAN
-    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_UNSHARE);
-#endif
-}
 
 // The walk's files, handed to the queue in batches.
 class WalkFeeder : public CFolderWalk::Output {
@@ -92,7 +73,8 @@ CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& s
       m_settings(settings),
       m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
       m_queue(parallel.heldRowLimit),
-      m_sinkFiles(parallel.sinkFiles)
+      m_sinkFiles(parallel.sinkFiles),
+      m_pLayout(parallel.layout)
 {
     m_walk.SetOnQueued([this](std::size_t count) { m_queue.Signal(count); });
 }
@@ -103,8 +85,9 @@ CParallelRun::~CParallelRun()
     JoinAll();
 }
 
-bool CParallelRun::Start(int workers)
+bool CParallelRun::Start(int workers, int readersAhead)
 {
+    m_readAhead.emplace(m_queue, readersAhead);
     try {
         m_threads.emplace_back([this] { Guarded([this] { Walk(); }); });
         for (int i = 0; i < workers; ++i)
@@ -157,6 +140,8 @@ void CParallelRun::JoinAll()
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
+    if (m_readAhead)
+        m_readAhead->Stop();
 }
 
 void CParallelRun::Walk()
@@ -176,7 +161,8 @@ void CParallelRun::Work()
     CParentFolder anchor;
     CFileSearcher searcher(m_request, m_settings, &m_bStop);
     searcher.SetSinkFiles(&m_sinkFiles);
-    CHeldRows rows(m_queue);
+    searcher.SetDiskWaitHook([this] { m_readAhead->OnDiskWait(); });
+    CHeldRows rows(m_queue, m_pLayout);
     std::vector<CFileQueue::Task> tasks;
     const std::function<void()> beforeRead = [this, &rows] {
         if (StopAsked())
@@ -225,7 +211,7 @@ void CParallelRun::HandRows(RowSink& sink)
         case CFileQueue::Due::End:
             return;
         case CFileQueue::Due::Rows: {
-            const bool more = CHeldRows::HandOn(chunk, sink, goOn);
+            const bool more = CHeldRows::HandOn(chunk, sink, m_pLayout, goOn);
             m_queue.Printed(chunk);
             if (!more)
                 return;

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "search/FileQueue.h"
 #include "search/FolderWalk.h"
 #include "search/ParallelSearch.h"
+#include "search/ReadAhead.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
 
@@ -16,8 +18,9 @@ namespace pelkin {
 
 // One parallel search (see RunParallelSearch): a thread that walks, workers that list
 // folders ahead of the walk and search the files it collects, and the caller's thread,
-// which hands the rows on in walk order. A worker holds at most DESCRIPTORS_PER_WORKER
-// descriptors; the walk and the caller's thread hold three each.
+// which hands the rows on in walk order, and readers ahead while reading waits on
+// the disk (CReadAhead). A worker holds at most DESCRIPTORS_PER_WORKER descriptors,
+// a reader ahead as many; the walk and the caller's thread hold three each.
 class CParallelRun {
 public:
     // The request and the settings must outlive the run.
@@ -26,14 +29,16 @@ public:
     CParallelRun(const CParallelRun&) = delete;
     CParallelRun& operator=(const CParallelRun&) = delete;
 
-    // Starts the walk and `workers` workers: false, with nothing begun, when not even
-    // the walk and one worker could start.
-    bool Start(int workers);
+    // Starts the walk and `workers` workers, with up to `readersAhead` readers ahead
+    // to start when reading first waits on the disk: false, with nothing begun, when
+    // not even the walk and one worker could start.
+    bool Start(int workers, int readersAhead = 0);
     // On the caller's thread: hands every row to `sink`, then ends every thread; rethrows
     // the first exception any of them (the sink's included) threw.
     void Finish(RowSink& sink);
 
     int Workers() const { return m_nWorkers; }
+    int ReadersAhead() const { return m_readAhead ? m_readAhead->Started() : 0; }
     std::size_t PeakHeldBytes() const { return m_queue.PeakHeldBytes(); }
 
 private:
@@ -50,7 +55,9 @@ private:
     const SearchSettings& m_settings;
     CFolderWalk m_walk;
     CFileQueue m_queue;
+    std::optional<CReadAhead> m_readAhead;  // made by Start
     const std::vector<FileIdentity>& m_sinkFiles;
+    RowLayout* m_pLayout;
     std::atomic<bool> m_bStop{false};  // every thread ends soon; the searchers look at it before each read
     int m_nWorkers = 0;
     std::vector<std::thread> m_threads;

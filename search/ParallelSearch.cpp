@@ -13,12 +13,19 @@ namespace pelkin {
 namespace {
 
 // Workers the descriptors left allow, at most `threads`.
-int WorkersFor(int threads)
+int WorkersFor(int threads, long freeDescriptors)
 {
     if (threads < 2)
         return threads;
-    const long spare = (FreeDescriptorCount() - RESERVED_DESCRIPTORS) / DESCRIPTORS_PER_WORKER;
+    const long spare = (freeDescriptors - RESERVED_DESCRIPTORS) / DESCRIPTORS_PER_WORKER;
     return static_cast<int>(std::clamp<long>(spare, 0, threads));
+}
+
+// Readers ahead the descriptors left by `workers` workers allow, at most `readers`.
+int ReadersFor(int readers, int workers, long freeDescriptors)
+{
+    const long spare = (freeDescriptors - RESERVED_DESCRIPTORS) / DESCRIPTORS_PER_WORKER - workers;
+    return static_cast<int>(std::clamp<long>(spare, 0, readers));
 }
 
 }  // namespace
@@ -28,14 +35,15 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
 {
     if (!IsSearchable(request))
         return false;
-    const int workers = WorkersFor(parallel.threads);
+    const long freeDescriptors = parallel.threads < 2 ? 0 : FreeDescriptorCount();
+    const int workers = WorkersFor(parallel.threads, freeDescriptors);
     if (workers >= 2) {
         CParallelRun run(request, settings, parallel);
-        if (run.Start(workers)) {
+        if (run.Start(workers, ReadersFor(parallel.readersAhead, workers, freeDescriptors))) {
             const int started = run.Workers();
             run.Finish(sink);
             if (parallel.report != nullptr)
-                *parallel.report = ParallelReport{started, run.PeakHeldBytes()};
+                *parallel.report = ParallelReport{started, run.ReadersAhead(), run.PeakHeldBytes()};
             return true;
         }
     }

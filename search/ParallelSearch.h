@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "search/FileIdentity.h"
+#include "search/RowLayout.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
 
@@ -12,8 +13,12 @@ namespace pelkin {
 // What a parallel run reports about itself (for tests and benchmarks).
 struct ParallelReport {
     int workers = 0;                 // worker threads used; 0: the run was RunSearch's
+    int readersAhead = 0;            // readers ahead started (reading waited on the disk)
     std::size_t peakHeldBytes = 0;   // the most that the rows held back cost at once (see heldRowLimit)
 };
+
+// Readers ahead by default: enough reads in flight for a fast disk.
+inline constexpr int READERS_AHEAD = 64;
 
 // How a parallel run divides its work.
 struct ParallelSettings {
@@ -28,6 +33,10 @@ struct ParallelSettings {
     // than that excepted); a worker whose rows would go beyond waits. Of it, the file
     // due may keep an eighth that the caller's thread has not yet handed on.
     std::size_t heldRowLimit = 64 << 20;
+    // Readers ahead, started once reading waits on the disk, to keep many reads in
+    // flight (see CReadAhead); fewer when descriptors are scarce, each holding at most
+    // DESCRIPTORS_PER_WORKER once every worker has its own. 0: none.
+    int readersAhead = READERS_AHEAD;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
     // Files the sink writes to (the output of pelkin-find, when it is a file in the
@@ -35,6 +44,10 @@ struct ParallelSettings {
     // is read, so a worker leaves it to the caller's thread, which searches it in its
     // turn, when the sink has had exactly the rows RunSearch would have given it.
     std::vector<FileIdentity> sinkFiles{};
+    // When set, the workers lay out the rows it takes, and the caller's thread hands
+    // them to it in runs (RowLayout::AddLaidOut) in their place among the sink's rows.
+    // A stop then takes effect between runs. Kept by the caller.
+    RowLayout* layout = nullptr;
 };
 
 inline constexpr int DESCRIPTORS_PER_WORKER = 4;
@@ -46,7 +59,9 @@ inline constexpr int RESERVED_DESCRIPTORS = 8;
 // order), files are searched out of order and their rows put back in walk order.
 // The sink is called on the caller's thread only, one row at a time, as soon as the
 // row is due: the file due hands its rows on as it reads (before each read of the
-// next block), so the first rows come long before the end. The settings' read hook is
+// next block), so the first rows come long before the end. With a layout
+// (ParallelSettings::layout), rows it lays out reach it in runs instead, on the same
+// thread and in the same order. The settings' read hook is
 // called on the thread that reads the file, so it must be safe to call from several
 // threads at once; the run's own threads have tables of descriptors of their own,
 // which hold the standard streams and no other descriptor of the program (so the run

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,8 +61,29 @@ bool TextFile::OpenAt(int folderFd, const char* name, int tooLongError)
     m_bSized = st.st_size > 0;
     m_bEndedShort = false;
     m_bFailed = false;
+    m_bNoWait = static_cast<bool>(m_diskWaitHook);
     m_nLimit = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : UNSIZED_READ_LIMIT;
     return true;
+}
+
+ssize_t TextFile::ReadNoWait(char* buffer, std::size_t size)
+{
+    if (!m_bNoWait) {
+        errno = EAGAIN;  // a plain read follows
+        return -1;
+    }
+    iovec span{buffer, size};
+    const ssize_t got = preadv2(m_fd, &span, 1, -1, RWF_NOWAIT);
+    if (got >= 0 || errno == EINTR)
+        return got;
+    if (errno == EAGAIN)
+        m_diskWaitHook();
+    else if (errno == EOPNOTSUPP || errno == EINVAL)
+        m_bNoWait = false;  // a file system that cannot tell: plain reads only
+    else
+        return got;
+    errno = EAGAIN;
+    return -1;
 }
 
 void TextFile::Close()
@@ -84,10 +106,9 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
     }
     if (m_readHook)
         m_readHook(m_nOffset);
-    ssize_t got = 0;
-    do {
+    ssize_t got = ReadNoWait(buffer, size);
+    while (got < 0 && (errno == EINTR || errno == EAGAIN))
         got = read(m_fd, buffer, size);
-    } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         m_bEnded = true;
         m_bFailed = got < 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -63,8 +65,9 @@ public:
     // Whether the file reported a size when opened (generated files report none).
     bool Sized() const { return m_bSized; }
     // Whether the last Read that brought bytes brought fewer than it asked for: the
-    // file ended there as it stood at that moment (it had shrunk since it was opened,
-    // or is being written).
+    // file may have ended there as it stood at that moment (it had shrunk since it
+    // was opened, or is being written), or, for a read that does not wait, the bytes
+    // in memory did.
     bool EndedShort() const { return m_bEndedShort; }
     // Whether the reading ended with an error rather than at the end of the file.
     bool Failed() const { return m_bFailed; }
@@ -74,10 +77,19 @@ public:
 
     void SetReadHook(ReadHook hook) { m_readHook = std::move(hook); }
 
+    // Called, on the reading thread, when a read finds that its bytes are not in
+    // memory yet and so waits on the disk (a parallel search then reads ahead). With
+    // a hook, each read first asks for the bytes without waiting, which costs nothing
+    // when they are there and starts the disk's read when they are not.
+    void SetDiskWaitHook(std::function<void()> hook) { m_diskWaitHook = std::move(hook); }
+
 private:
     // `tooLongError`: the failure to report, without asking the system, when `name`
     // is PATH_MAX bytes or more.
     bool OpenAt(int folderFd, const char* name, int tooLongError);
+    // Reads without waiting for the disk where the file allows it: -1 with EAGAIN
+    // when the bytes are not in memory yet.
+    ssize_t ReadNoWait(char* buffer, std::size_t size);
 
     int m_fd = -1;
     bool m_bEnded = false;
@@ -89,6 +101,8 @@ private:
     bool m_bEndedShort = false;
     bool m_bFailed = false;
     ReadHook m_readHook;
+    std::function<void()> m_diskWaitHook;
+    bool m_bNoWait = false;         // this file takes reads that do not wait
 };
 
 }  // namespace pelkin

@@ -139,7 +139,7 @@ bool CAnchorDialog::OnInitDialog()
     CalcGripBox();
     m_sizeMinWindow = size();
     m_bLayoutReady = true;
-    ApplyMinMaxInfo();
+    ApplySizeLimits();
     return true;
 }
 
@@ -358,7 +358,7 @@ void CAnchorDialog::PrepareGrip()
     setAttribute(Qt::WA_Hover);
 }
 
-void CAnchorDialog::ApplyMinMaxInfo()
+void CAnchorDialog::ApplySizeLimits()
 {
     SizeLimits info{QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), QPoint(), minimumSize(), maximumSize()};
     OnGetMinMaxInfo(info);

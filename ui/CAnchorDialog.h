@@ -106,7 +106,7 @@ private:
     // Reads the grip size once and watches the pointer for the grip.
     void PrepareGrip();
     // Hands the limits to the window system (the stand-in for its size request).
-    void ApplyMinMaxInfo();
+    void ApplySizeLimits();
     int SizeTypeForState() const;
     bool GripTakesPress(QPoint screenPos) const;
     void UpdateGripCursor(QPoint screenPos);

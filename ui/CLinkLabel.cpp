@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -35,6 +36,8 @@ CLinkLabel::CLinkLabel(QWidget* parent)
 {
     setTextFormat(Qt::PlainText);
     setAutoFillBackground(false);
+    // Tab reaches the link as it reaches a button; a click does not move the focus.
+    setFocusPolicy(Qt::TabFocus);
     QAccessible::installFactory(&LinkLabelAccessible::Create);
 }
 
@@ -155,6 +158,36 @@ void CLinkLabel::OnLButtonUp()
     QDesktopServices::openUrl(TargetUrl(m_strTarget));
 }
 
+bool CLinkLabel::IsOpenKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    return modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
+}
+
+void CLinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (!IsOpenKey(*event)) {
+        QLabel::keyPressEvent(event);  // Escape and the rest go on to the dialog
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        OnLButtonUp();
+}
+
+void CLinkLabel::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void CLinkLabel::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
+    update();
+}
+
 void CLinkLabel::RedrawNow()
 {
     repaint();
@@ -165,8 +198,26 @@ void CLinkLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, CtlColor());
-    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                          palette, isEnabled(), text(), QPalette::WindowText);
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, contentsRect(), align, palette, isEnabled(), text(), QPalette::WindowText);
+    if (hasFocus())
+        DrawFocusMarker(painter);
+}
+
+QRect CLinkLabel::FocusMarkerRect() const
+{
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    const QRect textRect = style()->itemTextRect(fontMetrics(), contentsRect(), align, isEnabled(), text());
+    return textRect.adjusted(-1, 0, 1, 0) & rect();
+}
+
+void CLinkLabel::DrawFocusMarker(QPainter& painter)
+{
+    // A frame around the text in the text's own colour, whatever the style draws
+    // (or leaves out) for focus, and whatever moved the focus.
+    painter.setPen(QPen(CtlColor(), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(FocusMarkerRect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace pelkin

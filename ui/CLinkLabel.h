@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class QKeyEvent;
+class QPainter;
 class QWindow;
 
 namespace pelkin {
@@ -18,6 +20,8 @@ namespace pelkin {
 // release with the pointer over it hands the label's target to the desktop's opener.
 // It follows the pointer over its whole window, whichever widget the window gives
 // the mouse to (a press elsewhere keeps the mouse there), so it holds no mouse grab.
+// Tab reaches it; while it has the focus it shows a focus marker around its text,
+// and Enter or Space opens it as the button's release does.
 // To a screen reader it is a link with a press action.
 class CLinkLabel : public QLabel {
     Q_OBJECT
@@ -50,11 +54,19 @@ public:
     const QColor& LinkColour() const { return m_crLink; }
     const QColor& HoverColour() const { return m_crHover; }
     bool HasHandCursor() const { return m_hCursor.has_value(); }
+    // Where the focus marker goes: around the text.
+    QRect FocusMarkerRect() const;
+
+    // The keys that open a focused link: Enter (either key) and Space, without modifiers.
+    static bool IsOpenKey(const QKeyEvent& event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -63,6 +75,7 @@ private:
     void OnWindowMouseEvent(const QMouseEvent& event);
     void PreSubclassWindow();
     void RedrawNow();
+    void DrawFocusMarker(QPainter& painter);
     void LeaveOver();
 
     QColor m_crLink;

@@ -1,5 +1,6 @@
 #include "ui/CResultList.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,10 +18,35 @@
 #include "ui/resources/Resources.h"
 #include "ui/CellText.h"
 #include "ui/ResultCellDelegate.h"
+#include "ui/ItemViewAccessible.h"
+#include "ui/ResultListAccessible.h"
 #include "ui/ResultModel.h"
 #include "ui/RowStore.h"
+#include "ui/SpokenNotice.h"
 
 namespace pelkin {
+
+namespace {
+
+// Appends one field of a copied row as spreadsheets read tab-separated text: a
+// field holding a tab, a line break or a quote goes in quotes, its quotes doubled,
+// so that it stays one field of one row; any other field goes as it is.
+void AppendCopiedField(std::string& text, std::string_view field)
+{
+    if (field.find_first_of("\t\n\r\"") == std::string_view::npos) {
+        text.append(field);
+        return;
+    }
+    text.push_back('"');
+    for (const char c : field) {
+        if (c == '"')
+            text.push_back('"');
+        text.push_back(c);
+    }
+    text.push_back('"');
+}
+
+}  // namespace
 
 CResultList::CResultList(int itemMenuId, int backgroundMenuId, QWidget* parent)
     : QTableView(parent),
@@ -33,6 +59,9 @@ CResultList::CResultList(int itemMenuId, int backgroundMenuId, QWidget* parent)
     setModel(m_pModel);
     setItemDelegate(new ResultCellDelegate(*this));
     SetUpView();
+    QAccessible::installFactory(&ResultListAccessible::Create);
+    setAccessibleName(QStringLiteral("Results"));
+    m_pNotice = new SpokenNotice(this);
 }
 
 CResultList::~CResultList() = default;
@@ -342,10 +371,58 @@ QMenu* CResultList::BuildPopup(const MenuTemplate& menu)
     return popup;
 }
 
+bool CResultList::IsOpenKey(const QKeyEvent& event)
+{
+    // Ctrl with either Enter key; Enter alone belongs to the window (it runs the search).
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && modifiers == Qt::ControlModifier;
+}
+
+void CResultList::OpenCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    OpenRow(current.isValid() ? current.row() : -1);
+}
+
+void CResultList::OpenRow(int row)
+{
+    emit rowDoubleClicked(row);
+}
+
+void CResultList::TellScreenReader(const QString& text)
+{
+    if (accessibleDescription() != text) {
+        setAccessibleDescription(text);  // which tells the change
+    } else {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    // A change of an object without the focus goes unspoken; a notification is spoken.
+    m_pNotice->Say(text);
+}
+
+void CResultList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The table view's own event would count its hidden row header as a column.
+    QAbstractItemView::currentChanged(current, previous);
+    ItemViewAccessible::TellCurrent(*this, current);
+}
+
+void CResultList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    ItemViewAccessible::TellSelection(*this, selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
 void CResultList::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete)
         emit deleteKeyPressed();
+    if (IsOpenKey(*event)) {
+        OpenCurrentRow();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         CopySelection();
         event->accept();
@@ -472,7 +549,9 @@ std::string CResultList::SelectedRowsText() const
             for (int column = 0; column < fieldCount; ++column) {
                 if (column > 0)
                     text.push_back('\t');
-                text.append(CellText::WithoutLineFeed(m_pModel->CellBytes(row, column)));
+                // The line's own line feed ends the copied row; any other byte is the field's.
+                const std::string_view cell = m_pModel->CellBytes(row, column);
+                AppendCopiedField(text, column == fieldCount - 1 ? CellText::WithoutLineFeed(cell) : cell);
             }
             text.push_back('\n');
         }

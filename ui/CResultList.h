@@ -9,11 +9,13 @@
 #include "ui/CellWidthMeter.h"
 #include "ui/ResultListOwner.h"
 
+class QKeyEvent;
 class QMenu;
 
 namespace pelkin {
 
 class ResultModel;
+class SpokenNotice;
 struct MenuTemplate;
 
 // The list of search results: columns and rows given as strings whose fields are
@@ -24,9 +26,11 @@ struct MenuTemplate;
 // Home and End (also with Ctrl) go to the first and last row, the arrow and page
 // keys move by rows (Shift extends the selection), Left and Right scroll
 // sideways; the focused row shows a focus rectangle while the list has the focus.
-// It tells its parent about the Delete key, double-clicks and commands chosen in
-// its context menus through signals, and copies the selected rows as
-// tab-separated text on Ctrl+C.
+// It tells its parent about the Delete key, double-clicks (and Ctrl+Enter, which
+// opens the focused row as a double-click does) and commands chosen in its context
+// menus through signals, and copies the selected rows as tab-separated text on Ctrl+C.
+// A screen reader finds it named "Results", a table whose cells offer "Open"
+// (ResultListAccessible), and hears what the list's owner tells through it.
 class CResultList : public QTableView, public RowSink {
     Q_OBJECT
 
@@ -89,13 +93,25 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
     void keyboardSearch(const QString& search) override;
 
+    // The key that opens the focused row as a double-click on it does: Ctrl+Enter,
+    // with the main or the keypad Enter key.
+    static bool IsOpenKey(const QKeyEvent& event);
+    // Does for the focused row what a double-click on it does (nothing without one).
+    void OpenCurrentRow();
+    // Does for that row what a double-click on it does (-1: as one on no row).
+    void OpenRow(int row);
+
+    // Tells a screen reader the text at once, wherever the focus is (also when it is
+    // the same as the last time), and keeps it as the list's description.
+    void TellScreenReader(const QString& text);
+
     int itemMenuId() const { return m_nItemMenuID; }
     int backgroundMenuId() const { return m_nBackgroundMenuID; }
 
 signals:
     // The Delete key went down (once per key-down, auto-repeats included).
     void deleteKeyPressed();
-    // A double-click; row is -1 when it hit no row.
+    // A double-click, or the open key on the focused row; row is -1 when it hit no row.
     void rowDoubleClicked(int row);
     // A command chosen in one of the list's context menus.
     void menuCommand(int commandId);
@@ -128,6 +144,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void SetUpView();
@@ -154,6 +172,7 @@ private:
     mutable CellWidthMeter m_meter;
     QByteArray m_typedPrefix;        // what the user typed for the type-ahead search
     QElapsedTimer m_typedSince;
+    SpokenNotice* m_pNotice = nullptr;  // a child of the list
 };
 
 }  // namespace pelkin

@@ -14,7 +14,7 @@
 
 #include "ui/resources/ResourceIds.h"
 #include "ui/resources/ResourceImages.h"
-#include "search/SearchRun.h"
+#include "search/ParallelSearch.h"
 #include "ui/AnchorPoint.h"
 #include "ui/CAboutBox.h"
 #include "ui/CFolderPicker.h"
@@ -40,8 +40,8 @@ bool IsEnterKey(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    const auto& key = *static_cast<const QKeyEvent*>(event);
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !CResultList::IsOpenKey(key);
 }
 
 // Alt+Space, the Menu key and Shift+F10 open the window menu from every control;
@@ -49,6 +49,16 @@ bool IsEnterKey(const QEvent* event)
 bool IsSystemMenuKey(const QEvent* event)
 {
     return IsAltSpace(*event) || IsKeyboardMenuRequest(*event);
+}
+
+// The threads of a search free their memory into heaps of their own, whose free
+// top glibc gives back to the system only above its trim threshold, a threshold it
+// raises after every large block freed (to tens of MiB); malloc_trim gives back no
+// such top. With the threshold fixed at glibc's own start value, what a search
+// freed goes back to the system as it is freed, in every thread's heap.
+void GiveFreedMemoryBack()
+{
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 }
 
 // What a screen reader says of the result list after a search.
@@ -66,6 +76,7 @@ CSearchDlg::CSearchDlg(QWidget* parent)
       m_pSystemMenu(new SystemMenu(this))
 {
     m_listResults.SetOwner(this);
+    GiveFreedMemoryBack();
 }
 
 CSearchDlg::~CSearchDlg() = default;
@@ -158,7 +169,7 @@ void CSearchDlg::OnFind()
     request.pattern = pattern;
     request.matchCase = m_bMatchCase;
     request.wholeWord = m_bWholeWord;
-    if (RunSearch(request, m_listResults))
+    if (RunSearchIntoList(request))
         m_listResults.AutoSizeColumns(-1);
     // The search's collected paths (tens of MB for a big tree) are freed by now, but
     // the heap keeps free pages resident: they go back to the system for the next search.
@@ -166,16 +177,23 @@ void CSearchDlg::OnFind()
     AnnounceRowCount();
 }
 
+bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
+{
+    // The run's threads only search; every row reaches the list here, on this thread.
+    const int threads = m_nSearchThreads > 0 ? m_nSearchThreads : RunnableCpuCount();
+    try {
+        return RunParallelSearch(request, m_listResults, m_searchSettings, ParallelSettings{.threads = threads});
+    } catch (...) {
+        // Out of memory, or another failure on one of the run's threads: the run has
+        // ended and stopped every thread, and the list keeps the rows it had by then.
+        return true;
+    }
+}
+
 void CSearchDlg::AnnounceRowCount()
 {
-    const QString count = RowCountText(m_listResults.GetItemCount());
-    if (m_listResults.accessibleDescription() != count) {
-        m_listResults.setAccessibleDescription(count);  // which tells the change
-        return;
-    }
-    // The same count as before is told again: every search has its answer.
-    QAccessibleEvent changed(&m_listResults, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    // Every search has its answer, the same count as before included.
+    m_listResults.TellScreenReader(RowCountText(m_listResults.GetItemCount()));
 }
 
 void CSearchDlg::OnDblclkResults(int row)

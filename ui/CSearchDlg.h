@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <QComboBox>
 #include <QIcon>
 
+#include "search/SearchRun.h"
 #include "ui/CAnchorDialog.h"
 #include "ui/CResultList.h"
 #include "ui/ResultListOwner.h"
@@ -23,8 +25,17 @@ public:
     explicit CSearchDlg(QWidget* parent = nullptr);
     ~CSearchDlg() override;
 
-    // Runs one search from what the controls show and lists its rows.
+    // Runs one search from what the controls show and lists its rows. The search
+    // runs on every CPU the process may run on and returns when it is over; until
+    // then the window handles no event (no repaint, no input, no timer), and the
+    // rows reach the list on this thread in the one-thread search's order. A search
+    // that fails (out of memory) ends with the rows it gave, and nothing else is shown.
     void OnFind();
+
+    // How OnFind searches: with `threads` threads (0: one for each CPU the process
+    // may run on; 1: on this thread alone) and those settings. For tests and benchmarks.
+    void SetSearchThreads(int threads) { m_nSearchThreads = threads; }
+    void SetSearchSettings(SearchSettings settings) { m_searchSettings = std::move(settings); }
 
     // Hands the first column of that row to the desktop's opener; -1 (no row) does nothing.
     void OnDblclkResults(int row);
@@ -67,6 +78,8 @@ private:
     void PopupSystemMenu();
     // Tells a screen reader how many rows the list holds now.
     void AnnounceRowCount();
+    // Runs the search into the list; true when it ran (also when it failed on the way).
+    bool RunSearchIntoList(const SearchRequest& request);
 
     QComboBox m_comboFileTypes;
     CResultList m_listResults;
@@ -75,6 +88,8 @@ private:
     bool m_bMatchCase = false;
     bool m_bWholeWord = false;
     QIcon m_hIcon;
+    int m_nSearchThreads = 0;
+    SearchSettings m_searchSettings;
     SystemMenu* const m_pSystemMenu;  // owned by the dialog as its child
 };
 

@@ -4,12 +4,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "ui/AltSpaceGuard.h"
 #include "ui/FolderTreeModel.h"
+#include "ui/FolderTreeView.h"
 #include "ui/PathText.h"
 
 namespace pelkin {
@@ -40,7 +40,7 @@ void FolderBrowserDialog::BuildWidgets(const BrowseInfo& info)
     m_instruction->setWordWrap(true);
     layout->addWidget(m_instruction);
 
-    m_tree = new QTreeView(this);
+    m_tree = new FolderTreeView(this);
     m_tree->setObjectName(QStringLiteral("folders"));
     m_tree->setModel(m_model);
     // The tree's one top item is the root: the caller's own, which can be chosen and
@@ -107,14 +107,6 @@ void FolderBrowserDialog::ShowWholeName(const QModelIndex& item)
     // the sideways range below is the final one.
     m_tree->header()->resizeSections(QHeaderView::ResizeToContents);
     m_tree->scrollTo(item);
-    // Sideways as well: the whole row when it fits, else from its start.
-    const QRect row = m_tree->visualRect(item);
-    const int width = m_tree->viewport()->width();
-    QScrollBar* bar = m_tree->horizontalScrollBar();
-    if (row.left() < 0 || row.width() > width)
-        bar->setValue(bar->value() + row.left());
-    else if (row.left() + row.width() > width)
-        bar->setValue(bar->value() + row.left() + row.width() - width);
 }
 
 void FolderBrowserDialog::SetStatusText(const std::string& text)

@@ -84,7 +84,8 @@ private:
     void BuildWidgets(const BrowseInfo& info);
     void Notify(BrowserMessage message, const QModelIndex& item);
     void OnCurrentChanged(const QModelIndex& current);
-    // Scrolls the tree, down and sideways, until the item's name is in view.
+    // Scrolls the tree, down and sideways, until the item's name is in view
+    // (sideways no further than the name needs).
     void ShowWholeName(const QModelIndex& item);
     QModelIndex RootItem() const;
 

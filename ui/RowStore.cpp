@@ -15,20 +15,37 @@ RowStore::RowStore()
 
 bool RowStore::Append(std::string_view rowText, std::size_t firstFieldLength)
 {
+    const std::size_t firstFields = FirstFieldCount();
     Row row;
     if (!MakeRow(rowText, firstFieldLength, row))
         return false;
-    m_data->rows.push_back(row);
+    try {
+        m_data->rows.push_back(row);
+    } catch (...) {
+        ForgetFirstFieldsFrom(firstFields);  // out of memory: the store stays as it was
+        throw;
+    }
     return true;
 }
 
 bool RowStore::Insert(std::size_t index, std::string_view rowText, std::size_t firstFieldLength)
 {
+    const std::size_t firstFields = FirstFieldCount();
     Row row;
     if (index > Size() || !MakeRow(rowText, firstFieldLength, row))
         return false;
-    m_data->rows.insert(m_data->rows.begin() + static_cast<std::ptrdiff_t>(index), row);
+    try {
+        m_data->rows.insert(m_data->rows.begin() + static_cast<std::ptrdiff_t>(index), row);
+    } catch (...) {
+        ForgetFirstFieldsFrom(firstFields);
+        throw;
+    }
     return true;
+}
+
+void RowStore::ForgetFirstFieldsFrom(std::size_t count)
+{
+    m_data->firstFields.resize(count);
 }
 
 bool RowStore::MakeRow(std::string_view rowText, std::size_t firstFieldLength, Row& row)

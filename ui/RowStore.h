@@ -29,7 +29,7 @@ public:
     std::size_t Size() const { return m_data->rows.size(); }
 
     // Copies the row after the last row. False (nothing stored) for a text of 4 GiB
-    // or more. `firstFieldLength`, when given, is the length of the first field,
+    // or more; out of memory, throws std::bad_alloc and stores nothing. `firstFieldLength`, when given, is the length of the first field,
     // whatever bytes it holds. It is not taken (the first field ends at the first
     // separator) unless it is at most the text's length and a separator stands there.
     bool Append(std::string_view rowText, std::size_t firstFieldLength = FIRST_FIELD_FOUND);
@@ -75,6 +75,8 @@ private:
     std::uint32_t FirstFieldIndex(std::string_view first);
     std::string_view Copy(std::string_view bytes);
     static std::size_t FirstFieldEnd(std::string_view rowText, std::size_t firstFieldLength);
+    // A row that could not be kept leaves no first field of its own behind.
+    void ForgetFirstFieldsFrom(std::size_t count);
 
     MappedMemory m_mapped;
     // Hands out the mapped memory in ever larger pieces and gives all of it back at once.

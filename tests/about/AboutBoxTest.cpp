@@ -98,6 +98,7 @@ struct MouseStep {
 
 Q_DECLARE_METATYPE(MouseStep)
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 class AboutBoxTest : public QObject {
     Q_OBJECT
@@ -128,6 +129,11 @@ private slots:
     void targetUrls();
 
     void linksAreLinksToAScreenReader();
+    void tabReachesEachLinkAndOk();
+    void focusedLinkShowsAFocusMarker();
+    void enterOrSpaceOnAFocusedLinkOpensIt_data();
+    void enterOrSpaceOnAFocusedLinkOpensIt();
+    void okStaysTheDefaultAndEscapeClosesFromALink();
     void altSpaceLeavesOkAlone();
 
 private:
@@ -446,6 +452,103 @@ void AboutBoxTest::linksAreLinksToAScreenReader()
     const QList<QUrl> expected{CLinkLabel::TargetUrl(kMakerWebAddress), CLinkLabel::TargetUrl(kMakerMailAddress)};
     QCOMPARE(m_opener.urls, expected);
     QVERIFY(m_about->isVisible());
+}
+
+// The focus's round by Tab, from OK where the box starts: the web link, the mail
+// link, then OK again; Shift+Tab goes back.
+void AboutBoxTest::tabReachesEachLinkAndOk()
+{
+    CAboutBox& about = *m_about;
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QWidget* ok = about.GetDlgItem(IDOK);
+    QVERIFY(test::FocusOn(*ok));
+    const QList<QWidget*> round{&about.m_linkWeb, &about.m_linkMail, ok, &about.m_linkWeb};
+    for (QWidget* next : round) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), ok);
+    // A click opens a link and leaves the focus where it was.
+    QTest::mouseClick(&about.m_linkMail, Qt::LeftButton, {}, about.m_linkMail.rect().center());
+    QCOMPARE(QApplication::focusWidget(), ok);
+}
+
+// A frame in the link's colour around its text while it has the focus, none without.
+void AboutBoxTest::focusedLinkShowsAFocusMarker()
+{
+    CAboutBox& about = *m_about;
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    for (CLinkLabel* link : {&about.m_linkWeb, &about.m_linkMail}) {
+        QVERIFY(test::FocusOn(*about.GetDlgItem(IDOK)));
+        const QImage unfocused = link->grab().toImage();
+        QVERIFY(test::FocusOn(*link));
+        const QImage focused = link->grab().toImage();
+        const QRect marker = link->FocusMarkerRect();
+        QVERIFY(marker.isValid());
+        int markedEdgePixels = 0;
+        int edgePixels = 0;
+        for (int x = marker.left(); x <= marker.right(); ++x) {
+            for (int y : {marker.top(), marker.bottom()}) {
+                ++edgePixels;
+                markedEdgePixels += focused.pixelColor(x, y).rgb() == kBlue.rgb() ? 1 : 0;
+                QVERIFY(unfocused.pixelColor(x, y).rgb() != kBlue.rgb() || y != marker.top());
+            }
+        }
+        QVERIFY2(markedEdgePixels * 3 >= edgePixels, "a dotted frame in the link colour along the text");
+        QVERIFY(focused != unfocused);
+    }
+}
+
+void AboutBoxTest::enterOrSpaceOnAFocusedLinkOpensIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+void AboutBoxTest::enterOrSpaceOnAFocusedLinkOpensIt()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    CAboutBox& about = *m_about;
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    for (CLinkLabel* link : {&about.m_linkWeb, &about.m_linkMail}) {
+        QVERIFY(test::FocusOn(*link));
+        QTest::keyClick(link, Qt::Key(key), modifiers);
+    }
+    const QList<QUrl> expected{CLinkLabel::TargetUrl(kMakerWebAddress), CLinkLabel::TargetUrl(kMakerMailAddress)};
+    QCOMPARE(m_opener.urls, expected);  // as a release over each link hands it over
+    QVERIFY(about.isVisible());
+    auto* ok = qobject_cast<QPushButton*>(about.GetDlgItem(IDOK));
+    QVERIFY(ok->isDefault());
+}
+
+// With the focus on a link, OK is still the default button and Escape still ends the box.
+void AboutBoxTest::okStaysTheDefaultAndEscapeClosesFromALink()
+{
+    CAboutBox about;
+    bool wasDefault = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<CAboutBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        box->activateWindow();
+        if (QTest::qWaitForWindowActive(box) && test::FocusOn(box->m_linkMail)) {
+            wasDefault = qobject_cast<QPushButton*>(box->GetDlgItem(IDOK))->isDefault();
+            QTest::keyClick(&box->m_linkMail, Qt::Key_Escape);
+        }
+        if (box->isVisible())
+            box->done(-2);
+    });
+    QCOMPARE(about.DoModal(), int(QDialog::Rejected));
+    QVERIFY(wasDefault);
+    QVERIFY(m_opener.urls.isEmpty());
 }
 
 // Where the window manager leaves Alt+Space to the box, the focused OK button must

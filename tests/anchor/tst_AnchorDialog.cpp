@@ -19,6 +19,8 @@
 
 using namespace pelkin;
 
+Q_DECLARE_METATYPE(pelkin::AnchorPoint)
+
 namespace {
 
 enum ControlId {
@@ -185,7 +187,8 @@ class AnchorDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void anchorConstants();
+    void namedAnchorsFollowTheirPlaces_data();
+    void namedAnchorsFollowTheirPlaces();
     void arrangement_data();
     void arrangement();
     void registrationSizeRestoresRectangles_data();
@@ -217,21 +220,52 @@ private slots:
     void destroyedControlIsSkipped();
 };
 
-void AnchorDialogTest::anchorConstants()
+void AnchorDialogTest::namedAnchorsFollowTheirPlaces_data()
 {
-    static_assert(ANCHOR_NONE == AnchorPoint{-1, -1});
-    static_assert(ANCHOR_TOP_LEFT == AnchorPoint{0, 0});
-    static_assert(ANCHOR_TOP_CENTER == AnchorPoint{50, 0});
-    static_assert(ANCHOR_TOP_RIGHT == AnchorPoint{100, 0});
-    static_assert(ANCHOR_MIDDLE_LEFT == AnchorPoint{0, 50});
-    static_assert(ANCHOR_MIDDLE_CENTER == AnchorPoint{50, 50});
-    static_assert(ANCHOR_MIDDLE_RIGHT == AnchorPoint{100, 50});
-    static_assert(ANCHOR_BOTTOM_LEFT == AnchorPoint{0, 100});
-    static_assert(ANCHOR_BOTTOM_CENTER == AnchorPoint{50, 100});
-    static_assert(ANCHOR_BOTTOM_RIGHT == AnchorPoint{100, 100});
-    static_assert(!(AnchorPoint{-1, 0} == ANCHOR_NONE));
-    static_assert(sizeof(AnchorPoint::x) == 4 && sizeof(AnchorPoint::y) == 4);
-    QVERIFY(true);
+    QTest::addColumn<AnchorPoint>("topLeft");
+    QTest::addColumn<AnchorPoint>("bottomRight");
+    QTest::addColumn<QRect>("expected");  // after growing the client area by 200 x 200
+
+    // Both corners on one anchor: the control keeps its size and moves by the
+    // anchor's share of the growth.
+    const struct {
+        const char* name;
+        AnchorPoint anchor;
+        QPoint move;
+    } places[] = {
+        {"top left", ANCHOR_TOP_LEFT, {0, 0}},
+        {"top center", ANCHOR_TOP_CENTER, {100, 0}},
+        {"top right", ANCHOR_TOP_RIGHT, {200, 0}},
+        {"middle left", ANCHOR_MIDDLE_LEFT, {0, 100}},
+        {"middle center", ANCHOR_MIDDLE_CENTER, {100, 100}},
+        {"middle right", ANCHOR_MIDDLE_RIGHT, {200, 100}},
+        {"bottom left", ANCHOR_BOTTOM_LEFT, {0, 200}},
+        {"bottom center", ANCHOR_BOTTOM_CENTER, {100, 200}},
+        {"bottom right", ANCHOR_BOTTOM_RIGHT, {200, 200}},
+    };
+    for (const auto& place : places)
+        QTest::newRow(place.name) << place.anchor << place.anchor << kCheckRect.translated(place.move);
+    // ANCHOR_NONE only when both components match: one -1 is a place left of or
+    // above the client area, and that corner moves away from the growth.
+    QTest::newRow("-1, 0 is a place") << ANCHOR_TOP_LEFT << AnchorPoint{-1, 0}
+                                      << kCheckRect.adjusted(0, 0, -2, 0);
+    QTest::newRow("0, -1 is a place") << ANCHOR_TOP_LEFT << AnchorPoint{0, -1}
+                                      << kCheckRect.adjusted(0, 0, 0, -2);
+    QTest::newRow("ANCHOR_NONE keeps the size") << ANCHOR_BOTTOM_RIGHT << ANCHOR_NONE
+                                                << kCheckRect.translated(200, 200);
+}
+
+void AnchorDialogTest::namedAnchorsFollowTheirPlaces()
+{
+    QFETCH(AnchorPoint, topLeft);
+    QFETCH(AnchorPoint, bottomRight);
+    QFETCH(QRect, expected);
+
+    TestDialog dialog([&](TestDialog& d) { d.AnchorControl(ID_CHECK, topLeft, bottomRight); });
+    QVERIFY(dialog.Create());
+    ShowAndWait(dialog);
+    dialog.resize(kStartSize + QSize(200, 200));
+    QCOMPARE(dialog.Rect(ID_CHECK), expected);
 }
 
 void AnchorDialogTest::arrangement_data()

@@ -19,6 +19,7 @@
 #include "search/FileCollector.h"
 #include "tests/hostile/IsolatedRun.h"
 #include "tests/hostile/ProgramRun.h"
+#include "tests/hostile/ReachableProgram.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -173,7 +174,7 @@ class FindCommandFolderError : public ::testing::TestWithParam<FolderErrorCase> 
 
 TEST_P(FindCommandFolderError, SaysWhyAndExitsWithTwo)
 {
-    TempDir dir;
+    TempDir dir("/tmp");  // where the unprivileged user reaches it, whatever $TMPDIR is
     dir.WriteFile("file.txt", "foo\n");
     dir.WriteFile("locked/inner.txt", "foo\n");
     dir.WriteFile("passonly/inner.txt", "foo\n");
@@ -184,12 +185,16 @@ TEST_P(FindCommandFolderError, SaysWhyAndExitsWithTwo)
     ASSERT_EQ(chmod((dir / "passonly").c_str(), 0111), 0);
 
     const FolderErrorCase& c = GetParam();
+    // The unprivileged user may not reach the build tree: every case runs a copy it can reach.
+    const hostile::ReachableProgram find(PELKIN_FIND_PATH);
+    if (find.Path().empty())
+        GTEST_SKIP() << find.Problem();
     hostile::IsolationOptions isolation;
     isolation.unprivileged = c.unprivileged;
     hostile::ProgramOptions inFolder;
     inFolder.cwd = dir.Path();
     const hostile::IsolatedOutcome outcome = hostile::RunIsolated(isolation, [&] {
-        const hostile::ProgramResult r = hostile::RunProgram({PELKIN_FIND_PATH, "foo", c.typed}, inFolder);
+        const hostile::ProgramResult r = hostile::RunProgram({find.Path(), "foo", c.typed}, inFolder);
         return std::to_string(r.timedOut ? -1 : r.exitCode) + "\n" + r.out + "\n" + r.err;
     });
     if (outcome.end == hostile::ChildEnd::Skipped)

@@ -86,13 +86,13 @@ TEST(FileCollector, PatternIsMatchedAgainstTheFullPathOfFilesOnly)
 
 TEST(FileCollector, StarDotStarNeedsADotSomewhereInThePath)
 {
-    TempDir dir;
+    // The pattern sees the whole path: the folder is made where no dot can come
+    // before the tree's own names (/tmp and the letters of mkdtemp), whatever $TMPDIR is.
+    TempDir dir("/tmp");
+    ASSERT_EQ(dir.Path().find('.'), std::string::npos) << dir.Path();
     dir.WriteFile("my.dir/Makefile", "");
     dir.WriteFile("work/Makefile", "");
-    std::vector<std::string> got = Collected(dir.Path(), "*.*");
-    if (dir.Path().find('.') != std::string::npos)
-        GTEST_SKIP() << "the temporary folder's own path holds a dot";
-    EXPECT_EQ(got, std::vector<std::string>{dir / "my.dir/Makefile"});
+    EXPECT_EQ(Collected(dir.Path(), "*.*"), std::vector<std::string>{dir / "my.dir/Makefile"});
 }
 
 TEST(FileCollector, StarCollectsHiddenFilesAndNamesThatAreNotUtf8)

@@ -180,12 +180,5 @@ INSTANTIATE_TEST_SUITE_P(Table, FirstFieldLengths, ::testing::Values(
     FirstFieldCase{"\x01" "9\x01", "NEEDLE"},
     FirstFieldCase{"\x01" "9\x01", "NEEDLE\n"}));
 
-TEST(SearchRun, TheRowFormatsAreTheOnesDeclared)
-{
-    EXPECT_STREQ(ROW_FORMAT, "%s\x01%d\x01%s");
-    EXPECT_STREQ(OPEN_FAILED_FORMAT, "Could not open file %s");
-    EXPECT_EQ(FIELD_SEPARATOR, '\x01');
-}
-
 }  // namespace
 }  // namespace pelkin

@@ -1,14 +1,20 @@
-// The program's resources: template 102, its file-type items, the strings, the
-// icon, the cursor and the version block.
+// The program's resources: the dialog that template 102 builds, its file-type items,
+// the strings, the icon, the cursor and the version block.
 #include <QBitmap>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "ui/resources/ResourceIds.h"
 #include "ui/resources/ResourceImages.h"
 #include "ui/resources/Resources.h"
 #include "ui/resources/VersionInfo.h"
+#include "ui/TemplateDialog.h"
 #include "pelkin/Version.h"
 
 using namespace pelkin;
@@ -17,9 +23,10 @@ class ResourcesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void searchDialogHasItsFrame();
+    void searchDialogIsAResizableWindow();
     void searchDialogControls_data();
     void searchDialogControls();
+    void findIsTheDefaultButton();
     void fileTypesAreStoredUnsorted();
     void strings();
     void iconHasTwoSixteenColourImages();
@@ -30,51 +37,96 @@ private slots:
     void versionStringsInStoredOrder();
 };
 
-void ResourcesTest::searchDialogHasItsFrame()
+namespace {
+
+// The controls the template built, in the template's order.
+QList<QWidget*> TemplateControls(const QDialog& dialog)
 {
-    const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
-    QVERIFY(t);
-    QCOMPARE(QString::fromUtf8(t->caption), QStringLiteral("Pelkin"));
-    QCOMPARE(QRect(t->x, t->y, t->cx, t->cy), QRect(0, 0, 262, 198));
-    QCOMPARE(t->style, 0x90CF0040u);
-    QCOMPARE(t->exStyle, 0x00040000u);
-    QVERIFY(t->style & STYLE_RESIZABLE);
-    QCOMPARE(t->controls.size(), std::size_t(11));
+    QList<QWidget*> controls;
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->property("controlId").isValid())
+            controls << child;
+    return controls;
+}
+
+// The text a control shows the user.
+QString ShownText(const QWidget& control)
+{
+    if (auto* label = qobject_cast<const QLabel*>(&control))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(&control))
+        return button->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(&control))
+        return edit->text();
+    return {};
+}
+
+}  // namespace
+
+void ResourcesTest::searchDialogIsAResizableWindow()
+{
+    TemplateDialog dialog(IDD_SEARCH_DIALOG);
+    QVERIFY(dialog.Create());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Pelkin"));
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);  // a window of its own on the taskbar
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(dialog.size(), dialog.DialogUnitsToPixels(0, 0, 262, 198).size());
+    QVERIFY2(dialog.maximumSize() != dialog.size(), "the user can make it larger");
+    QCOMPARE(TemplateControls(dialog).size(), 11);
 }
 
 void ResourcesTest::searchDialogControls_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("id");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<uint>("style");
-    auto row = [](int i, int id, ControlKind kind, const char* text, QRect r, uint style) {
-        QTest::addRow("%d", i) << i << id << int(kind) << QString::fromUtf8(text) << r << style;
+    QTest::addColumn<QRect>("rect");  // in dialog units
+    auto row = [](int i, int id, const char* className, const char* text, QRect r) {
+        QTest::addRow("%d", i) << i << id << QString::fromLatin1(className) << QString::fromUtf8(text) << r;
     };
-    row(0, IDC_NONE, ControlKind::Static, "Find What : ", {3, 8, 40, 8}, 0x50020000);
-    row(1, IDC_FIND_WHAT, ControlKind::Edit, "", {46, 4, 156, 12}, 0x50810080);
-    row(2, IDC_FIND, ControlKind::DefPushButton, "&Find", {208, 4, 50, 14}, 0x50010001);
-    row(3, IDC_NONE, ControlKind::Static, "File Types :", {3, 22, 37, 8}, 0x50020000);
-    row(4, IDC_FILE_TYPES, ControlKind::ComboBox, "", {46, 21, 156, 80}, 0x50210103);
-    row(5, IDC_NONE, ControlKind::Static, "In Folder : ", {3, 42, 34, 8}, 0x50020000);
-    row(6, IDC_FOLDER, ControlKind::Edit, "", {46, 38, 156, 12}, 0x50810080);
-    row(7, IDC_BROWSE, ControlKind::PushButton, "...", {208, 37, 50, 14}, 0x50010000);
-    row(8, IDC_RESULTS, ControlKind::ListView, "List1", {0, 80, 262, 108}, 0x50810001);
-    row(9, IDC_MATCH_CASE, ControlKind::CheckBox, "Match Case", {6, 63, 54, 10}, 0x50010003);
-    row(10, IDC_WHOLE_WORD, ControlKind::CheckBox, "Match whole word only", {69, 63, 89, 10}, 0x50010003);
+    row(0, IDC_NONE, "QLabel", "Find What : ", {3, 8, 40, 8});
+    row(1, IDC_FIND_WHAT, "QLineEdit", "", {46, 4, 156, 12});
+    row(2, IDC_FIND, "QPushButton", "&Find", {208, 4, 50, 14});
+    row(3, IDC_NONE, "QLabel", "File Types :", {3, 22, 37, 8});
+    row(4, IDC_FILE_TYPES, "QComboBox", "", {46, 21, 156, 80});
+    row(5, IDC_NONE, "QLabel", "In Folder : ", {3, 42, 34, 8});
+    row(6, IDC_FOLDER, "QLineEdit", "", {46, 38, 156, 12});
+    row(7, IDC_BROWSE, "QPushButton", "...", {208, 37, 50, 14});
+    row(8, IDC_RESULTS, "QTreeView", "", {0, 80, 262, 108});
+    row(9, IDC_MATCH_CASE, "QCheckBox", "Match Case", {6, 63, 54, 10});
+    row(10, IDC_WHOLE_WORD, "QCheckBox", "Match whole word only", {69, 63, 89, 10});
 }
 
 void ResourcesTest::searchDialogControls()
 {
     QFETCH(int, index);
-    const ControlTemplate& c = FindDialogTemplate(IDD_SEARCH_DIALOG)->controls[std::size_t(index)];
-    QTEST(c.id, "id");
-    QTEST(int(c.kind), "kind");
-    QTEST(QString::fromUtf8(c.text), "text");
-    QTEST(QRect(c.x, c.y, c.cx, c.cy), "rect");
-    QTEST(uint(c.style), "style");
+    QFETCH(QRect, rect);
+    TemplateDialog dialog(IDD_SEARCH_DIALOG);
+    QVERIFY(dialog.Create());
+    const QWidget* control = TemplateControls(dialog).value(index);
+    QVERIFY(control);
+    QTEST(control->property("controlId").toInt(), "id");
+    QTEST(QString::fromLatin1(control->metaObject()->className()), "className");
+    QTEST(ShownText(*control), "text");
+    const QRect placed = control->geometry();
+    const QRect mapped = dialog.DialogUnitsToPixels(rect.x(), rect.y(), rect.width(), rect.height());
+    QCOMPARE(placed.topLeft(), mapped.topLeft());
+    if (!qobject_cast<const QCheckBox*>(control))  // a check box may run wider, to show its whole text
+        QCOMPARE(placed.width(), mapped.width());
+    if (!qobject_cast<const QComboBox*>(control))  // the closed box, without its drop-down list
+        QCOMPARE(placed.height(), mapped.height());
+}
+
+void ResourcesTest::findIsTheDefaultButton()
+{
+    TemplateDialog dialog(IDD_SEARCH_DIALOG);
+    QVERIFY(dialog.Create());
+    QVERIFY(qobject_cast<QPushButton*>(dialog.GetDlgItem(IDC_FIND))->isDefault());
+    QVERIFY(!qobject_cast<QPushButton*>(dialog.GetDlgItem(IDC_BROWSE))->isDefault());
 }
 
 void ResourcesTest::fileTypesAreStoredUnsorted()

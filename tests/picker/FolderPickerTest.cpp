@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -120,6 +122,8 @@ private slots:
 
     void rootItselfIsTheTopItemAndCanBeChosen();
     void longAndDeepNamesAreShownWhole();
+    void keysScrollSidewaysOnlyAsANameNeeds();
+    void treeIsNamedFoldersAndShowsNoHeading();
     void altSpaceLeavesTheButtonsAlone();
 
 private:
@@ -485,6 +489,104 @@ void FolderPickerTest::longAndDeepNamesAreShownWhole()
         const QModelIndex first = browser.Model()->IndexOf(Bytes(m_root) + "/level-1");
         tree->setCurrentIndex(first);
         QVERIFY(tree->visualRect(first).left() >= 0);
+        Cancel(browser);
+    });
+    QVERIFY(!picker.Browse(nullptr));
+}
+
+// Up, Down, Left and Right between folders whose names show leave the tree where
+// it is sideways; a name that does not show scrolls it only as far as that name needs.
+void FolderPickerTest::keysScrollSidewaysOnlyAsANameNeeds()
+{
+    const std::string root = Bytes(m_root);
+    for (const char* folder : {"/a", "/a/b", "/a/b/c"})
+        MakeFolder(root + folder);
+    const std::string longName(150, 'n');  // makes the tree wider than its view
+    MakeFolder(root + "/" + longName);
+    CFolderPicker picker;
+    picker.m_strRoot = root;
+    picker.m_strInitialSel = root + "/a/b/c";
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        QTreeView* tree = browser.Tree();
+        QScrollBar* sideways = tree->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0);
+        QCOMPARE(sideways->value(), 0);
+        QVERIFY(test::FocusOn(*tree));
+        const auto nameShows = [&] {
+            const QRect cell = tree->visualRect(tree->currentIndex());
+            return cell.left() >= 0 &&
+                   cell.left() + tree->sizeHintForIndex(tree->currentIndex()).width() <= tree->viewport()->width();
+        };
+        // Up to b and a, back down, b closed and opened again, down to c: every name shows.
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down}) {
+            QTest::keyClick(tree, key);
+            QCOMPARE(sideways->value(), 0);
+            QVERIFY(nameShows());
+        }
+        QCOMPARE(browser.Model()->PathOf(tree->currentIndex()), root + "/a/b/c");
+        // The long name, wider than the view, shows from its start...
+        QTest::keyClick(tree, Qt::Key_End);
+        QCOMPARE(browser.Model()->PathOf(tree->currentIndex()), root + "/" + longName);
+        const int atLongName = sideways->value();
+        QVERIFY(atLongName > 0);
+        QCOMPARE(tree->visualRect(tree->currentIndex()).left(), 0);
+        // ...and back up at c, whose name shows from there, the tree stays put.
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(browser.Model()->PathOf(tree->currentIndex()), root + "/a/b/c");
+        QCOMPARE(sideways->value(), atLongName);
+        QVERIFY(nameShows());
+        // The top item's name starts further left: the tree scrolls back just that far.
+        QTest::keyClick(tree, Qt::Key_Home);
+        QCOMPARE(tree->visualRect(tree->currentIndex()).left(), 0);
+        QVERIFY(sideways->value() < atLongName);
+        Cancel(browser);
+    });
+    QVERIFY(!picker.Browse(nullptr));
+}
+
+// A screen reader finds the tree named "Folders": its shown folders as tree items,
+// top to bottom, whether each can open and is open, and nothing of the hidden header.
+void FolderPickerTest::treeIsNamedFoldersAndShowsNoHeading()
+{
+    const std::string root = Bytes(m_root);
+    for (const char* folder : {"/a", "/a/b", "/c"})
+        MakeFolder(root + folder);
+    CFolderPicker picker;
+    picker.m_strRoot = root;
+    WhenBrowserShows([&](FolderBrowserDialog& browser) {
+        QTreeView* tree = browser.Tree();
+        QAccessibleInterface* folders = QAccessible::queryAccessibleInterface(tree);
+        QCOMPARE(folders->role(), QAccessible::Tree);
+        QCOMPARE(folders->text(QAccessible::Name), QStringLiteral("Folders"));
+        const auto shown = [&] {
+            QStringList names;
+            for (int i = 0; i < folders->childCount(); ++i) {
+                QAccessibleInterface* item = folders->child(i);
+                if (item == nullptr || item->role() != QAccessible::TreeItem || folders->indexOfChild(item) != i ||
+                    item->tableCellInterface()->rowIndex() != i)
+                    return QStringList{"unexpected child"};
+                names << item->text(QAccessible::Name);
+            }
+            return names;
+        };
+        const QString top = QFileInfo(m_root).fileName();
+        QCOMPARE(shown(), (QStringList{top, "a", "c"}));
+        QAccessibleInterface* a = folders->child(1);
+        QVERIFY(a->state().expandable && !a->state().expanded);
+        QCOMPARE(folders->focusChild(), folders->child(0));  // the root, selected at the start
+
+        QVERIFY(test::FocusOn(*tree));
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Right);  // opens a
+        QCOMPARE(shown(), (QStringList{top, "a", "b", "c"}));
+        QVERIFY(folders->child(1)->state().expanded);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(folders->focusChild(), folders->child(2));
+        QVERIFY(folders->child(2)->state().focused);
+        QTest::keyClick(tree, Qt::Key_Left);  // up to a
+        QTest::keyClick(tree, Qt::Key_Left);  // closes it
+        QCOMPARE(shown(), (QStringList{top, "a", "c"}));
+        QCOMPARE(folders->focusChild()->text(QAccessible::Name), QStringLiteral("a"));
         Cancel(browser);
     });
     QVERIFY(!picker.Browse(nullptr));

@@ -836,10 +836,82 @@ private slots:
         QApplication::clipboard()->clear();
         QTest::keySequence(list.get(), QKeySequence::Copy);
         QCOMPARE(QApplication::clipboard()->text(),
-                 QString("/p/b.cpp\t2\tsecond\tline\n"
+                 QString("/p/b.cpp\t2\t\"second\tline\"\n"
                          "/p/c.cpp\t3\tno line feed\n"
                          "Could not open file /p/d\t\t\n"
                          "/p/e.cpp\t5\tf\u00fcnf\uFFFD\n"));
+    }
+
+    void ctrlEnterOpensTheFocusedRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("opens");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << ctrl << true;
+        QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter) << (ctrl | Qt::KeypadModifier) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false;
+        QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return) << (ctrl | Qt::ShiftModifier) << false;
+        QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+    }
+
+    void ctrlEnterOpensTheFocusedRow()
+    {
+        // The focused row, not the selection: Ctrl+Down moves the focus and leaves row 1 selected.
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, opens);
+        auto list = MakeList(5);
+        QSignalSpy opened(list.get(), &CResultList::rowDoubleClicked);
+        ShowFocused(*list);
+        QTest::keyClick(list.get(), Qt::Key(key), modifiers);  // the focus came to the first row
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(opened.takeFirst().at(0).toInt(), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 1, 2));
+        QTest::keyClick(list.get(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(list.get(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(list->currentIndex().row(), 3);
+        QTest::keyClick(list.get(), Qt::Key(key), modifiers);
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(opened.takeFirst().at(0).toInt(), 3);
+        QCOMPARE(list->currentIndex().row(), 3);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+    }
+
+    void copyQuotesFieldsThatWouldSplitARow_data()
+    {
+        // One row's text and what Ctrl+C puts on the clipboard for it: a field that would
+        // give a spreadsheet another field or another row goes in quotes.
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("plain") << QByteArray("/p/a\0011\001x = 1;\n") << QString("/p/a\t1\tx = 1;\n");
+        QTest::newRow("tab in the line") << QByteArray("/p/a\0011\001a\tb\n") << QString("/p/a\t1\t\"a\tb\"\n");
+        QTest::newRow("line feed in the path") << QByteArray("/p/new\nline\0012\001x\n")
+                                               << QString("\"/p/new\nline\"\t2\tx\n");
+        QTest::newRow("path ending in a line feed") << QByteArray("/p/a\n\0012\001x\n")
+                                                    << QString("\"/p/a\n\"\t2\tx\n");
+        QTest::newRow("carriage return in the line") << QByteArray("/p/a\0013\001a\rb\n")
+                                                     << QString("/p/a\t3\t\"a\rb\"\n");
+        QTest::newRow("quotes doubled") << QByteArray("/p/a\0014\001say \"hi\"\n")
+                                        << QString("/p/a\t4\t\"say \"\"hi\"\"\"\n");
+        QTest::newRow("tab in an open failure") << QByteArray("Could not open file /p/a\tb")
+                                                << QString("\"Could not open file /p/a\tb\"\t\t\n");
+    }
+
+    void copyQuotesFieldsThatWouldSplitARow()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, copied);
+        auto list = MakeList();
+        list->AddRow(row.constData());
+        ShowFocused(*list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 0, 1));
+        QApplication::clipboard()->clear();
+        QTest::keySequence(list.get(), QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), copied);
     }
 
     void deletingAllItemsReturnsToTheTopLeft()

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "search/ParallelSearch.h"
+#include "tests/support/LayingOutSink.h"
 
 namespace pelkin::test {
 
@@ -18,6 +19,29 @@ void Show(std::ostream& out, const RecordingSink& sink, std::size_t row)
         out << '"' << Readable(sink.rows[row]) << "\" (first field " << sink.firstFieldLengths[row] << ')';
 }
 
+// The thread counts also checked with a row layout, and how often it leaves a row as it is.
+constexpr struct {
+    int threads;
+    std::size_t leaveEvery;
+} LAYOUT_RUNS[] = {{3, 7}, {64, 0}};
+
+std::string Difference(const RecordingSink& sink, const RecordingSink& oneThread, int threads, const char* how)
+{
+    if (sink.rows == oneThread.rows && sink.firstFieldLengths == oneThread.firstFieldLengths)
+        return "";
+    std::size_t row = 0;
+    while (row < std::min(sink.rows.size(), oneThread.rows.size()) && sink.rows[row] == oneThread.rows[row] &&
+           sink.firstFieldLengths[row] == oneThread.firstFieldLengths[row])
+        ++row;
+    std::ostringstream out;
+    out << "with " << threads << " threads" << how << ", " << sink.rows.size() << " rows against one thread's "
+        << oneThread.rows.size() << "; row " << row << " is ";
+    Show(out, sink, row);
+    out << ", one thread's ";
+    Show(out, oneThread, row);
+    return out.str();
+}
+
 }  // namespace
 
 std::string ParallelDifference(const SearchRequest& request, const RecordingSink& oneThread,
@@ -26,19 +50,16 @@ std::string ParallelDifference(const SearchRequest& request, const RecordingSink
     for (const int threads : ORACLE_THREADS) {
         RecordingSink sink;
         RunParallelSearch(request, sink, settings, ParallelSettings{.threads = threads});
-        if (sink.rows == oneThread.rows && sink.firstFieldLengths == oneThread.firstFieldLengths)
-            continue;
-        std::size_t row = 0;
-        while (row < std::min(sink.rows.size(), oneThread.rows.size()) && sink.rows[row] == oneThread.rows[row] &&
-               sink.firstFieldLengths[row] == oneThread.firstFieldLengths[row])
-            ++row;
-        std::ostringstream out;
-        out << "with " << threads << " threads, " << sink.rows.size() << " rows against one thread's "
-            << oneThread.rows.size() << "; row " << row << " is ";
-        Show(out, sink, row);
-        out << ", one thread's ";
-        Show(out, oneThread, row);
-        return out.str();
+        if (std::string difference = Difference(sink, oneThread, threads, ""); !difference.empty())
+            return difference;
+    }
+    for (const auto& run : LAYOUT_RUNS) {
+        LayingOutSink sink(run.leaveEvery);
+        RunParallelSearch(request, sink, settings, ParallelSettings{.threads = run.threads, .layout = &sink});
+        if (std::string difference = Difference(sink, oneThread, run.threads, " and a row layout"); !difference.empty())
+            return difference;
+        if (!sink.countsAgree)
+            return "with " + std::to_string(run.threads) + " threads and a row layout, a run of rows held another count than it said";
     }
     return "";
 }

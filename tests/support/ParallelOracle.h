@@ -11,9 +11,10 @@ namespace pelkin::test {
 // than the files of a small tree or the descriptors a low limit leaves.
 inline constexpr int ORACLE_THREADS[] = {2, 3, 8, 64};
 
-// Runs RunParallelSearch with each of ORACLE_THREADS and compares its rows, byte for
-// byte and with their first fields' lengths, with `oneThread`, the rows RunSearch gave
-// for the same request and settings. Empty when all are the same; else what differed
+// Runs RunParallelSearch with each of ORACLE_THREADS, and with a few of them with a
+// row layout too (LayingOutSink), and compares its rows, byte for byte and with their
+// first fields' lengths, with `oneThread`, the rows RunSearch gave for the same
+// request and settings. Empty when all are the same; else what differed
 // first, readable.
 std::string ParallelDifference(const SearchRequest& request, const RecordingSink& oneThread,
                                const SearchSettings& settings = {});

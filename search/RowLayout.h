@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelkin {
+
+// Lays rows out in the form their receiver keeps or prints them, on the threads that
+// make them. A parallel search given one (ParallelSettings::layout) has its workers
+// lay out each row as they make it, and the caller's thread hands on whole runs of
+// laid-out rows (AddLaidOut) instead of one row at a time, so that it does little
+// more than pass bytes along. Rows, their order and the sink's thread stay as
+// without a layout; the receiver is usually the sink itself.
+class RowLayout {
+public:
+    virtual ~RowLayout() = default;
+
+    // Appends the row (as RowSink::AddFileRow would take it) to `out` in the
+    // receiver's form and returns true; or returns false, with `out` unchanged, for a
+    // row that is to go to the sink's AddFileRow in its turn instead (rows it has no
+    // form for, or rare ones that need the caller's thread). Called on several
+    // threads at once, so it must change nothing that is shared.
+    virtual bool LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const = 0;
+
+    // On the caller's thread, in row order: `rows` rows laid out by LayOut, their
+    // bytes one after the other.
+    virtual void AddLaidOut(std::string_view laidOut, std::size_t rows) = 0;
+};
+
+}  // namespace pelkin

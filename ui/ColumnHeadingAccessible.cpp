@@ -1,0 +1,57 @@
+#include "ui/ColumnHeadingAccessible.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+
+#include "ui/ItemViewAccessible.h"
+
+namespace pelkin {
+
+ColumnHeadingAccessible::ColumnHeadingAccessible(QAbstractItemView& view, int column)
+    : m_view(&view), m_column(column)
+{
+}
+
+ItemViewAccessible* ColumnHeadingAccessible::View() const
+{
+    if (!m_view)
+        return nullptr;
+    return dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(m_view.data()));
+}
+
+bool ColumnHeadingAccessible::isValid() const
+{
+    const ItemViewAccessible* view = View();
+    return view != nullptr && view->HeadingsShow() && m_column < view->columnCount();
+}
+
+QAccessibleInterface* ColumnHeadingAccessible::parent() const
+{
+    return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+}
+
+QString ColumnHeadingAccessible::text(QAccessible::Text t) const
+{
+    if (t != QAccessible::Name || !isValid())
+        return {};
+    return View()->columnDescription(m_column);
+}
+
+QRect ColumnHeadingAccessible::rect() const
+{
+    if (!isValid())
+        return {};
+    const QHeaderView* header = View()->Header();
+    const QPoint origin = header->mapToGlobal(QPoint(header->sectionViewportPosition(m_column), 0));
+    return QRect(origin, QSize(header->sectionSize(m_column), header->height()));
+}
+
+QAccessible::State ColumnHeadingAccessible::state() const
+{
+    QAccessible::State state;
+    if (!isValid())
+        state.invalid = true;
+    return state;
+}
+
+}  // namespace pelkin

@@ -1,0 +1,42 @@
+#include "ui/SpokenNoticeAccessible.h"
+
+#include "ui/SpokenNotice.h"
+
+namespace pelkin {
+
+SpokenNoticeAccessible::SpokenNoticeAccessible(SpokenNotice& notice) : QAccessibleObject(&notice)
+{
+}
+
+QAccessibleInterface* SpokenNoticeAccessible::Create(const QString& className, QObject* object)
+{
+    auto* notice = qobject_cast<SpokenNotice*>(object);
+    if (!notice || className != QLatin1String(SpokenNotice::staticMetaObject.className()))
+        return nullptr;
+    return new SpokenNoticeAccessible(*notice);
+}
+
+SpokenNotice& SpokenNoticeAccessible::Notice() const
+{
+    return *static_cast<SpokenNotice*>(object());
+}
+
+QAccessibleInterface* SpokenNoticeAccessible::parent() const
+{
+    QObject* owner = Notice().parent();
+    return owner != nullptr ? QAccessible::queryAccessibleInterface(owner) : nullptr;
+}
+
+QString SpokenNoticeAccessible::text(QAccessible::Text t) const
+{
+    return t == QAccessible::Name ? Notice().Text() : QString();
+}
+
+QAccessible::State SpokenNoticeAccessible::state() const
+{
+    QAccessible::State state;
+    state.readOnly = true;
+    return state;
+}
+
+}  // namespace pelkin
