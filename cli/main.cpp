@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ bool PrintText(const std::string& text)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int Find(int argc, char** argv)
 {
     const pelkin::FindOptions options = pelkin::ParseFindOptions(argc, argv);
     switch (options.action) {
@@ -107,4 +108,17 @@ int main(int argc, char** argv)
     if (!out.Flush())
         return kExitTrouble;  // the failure handler has said why
     return printer.RowCount() > 0 ? kExitRows : kExitNoRows;
+}
+
+// Memory that cannot be had (not even for the one-thread search) ends the run with a
+// message, never an abort; the rows made before it stay printed (the output is written
+// out as the run unwinds). The message is a fixed text: making one could fail too.
+int main(int argc, char** argv)
+{
+    try {
+        return Find(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("pelkin-find: out of memory\n", stderr);
+        return kExitTrouble;
+    }
 }

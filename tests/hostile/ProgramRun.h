@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct ProgramOptions {
     std::string cwd;            // working folder; empty: the test's own
     std::string stdoutPath;     // standard output to this file instead of a pipe
     int maxOpenFiles = 0;       // RLIMIT_NOFILE; 0 keeps the limit
+    std::uint64_t maxAddressSpace = 0;  // RLIMIT_AS in bytes; 0 keeps the limit
 };
 
 // Runs argv[0] with argv (no shell; the strings go to execve as they are),
