@@ -4,10 +4,21 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <QString>
+
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pelkin {
 
@@ -54,25 +65,121 @@ bool XDisplayAnswers(const std::string& display)
 }
 
 // Whether the Wayland display answers: a socket path, or a name in the runtime folder.
-bool WaylandDisplayAnswers(const std::string& display)
+// Without WAYLAND_DISPLAY, Wayland's clients try "wayland-0".
+bool WaylandDisplayAnswers()
 {
+    const char* named = Value("WAYLAND_DISPLAY");
+    const std::string display = named ? named : "wayland-0";
     if (display.front() == '/')
         return CanConnect(display);
     const char* runtimeDir = Value("XDG_RUNTIME_DIR");
     return runtimeDir && CanConnect(std::string(runtimeDir) + "/" + display);
 }
 
+bool IsWayland(std::string_view platform)
+{
+    return platform == "wayland" || platform.starts_with("wayland-");
+}
+
+// Whether the platform's window system answers here; platforms without a display
+// of their own (offscreen, a frame buffer) are left for Qt to start.
+bool CanStart(std::string_view platform)
+{
+    if (IsWayland(platform))
+        return WaylandDisplayAnswers();
+    if (platform == "xcb") {
+        const char* display = Value("DISPLAY");
+        return display && XDisplayAnswers(display);
+    }
+    return true;
+}
+
+// The platforms to consider, each "name" or "name:arguments" as Qt takes them.
+std::vector<std::string> CandidatePlatforms()
+{
+    const char* named = Value("QT_QPA_PLATFORM");
+    if (!named)
+        return {"wayland", "xcb"};
+    std::vector<std::string> platforms;
+    std::string_view rest = named;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        if (end != 0)
+            platforms.emplace_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return platforms;
+}
+
+std::string PlatformName(const std::string& candidate)
+{
+    QString name = QString::fromLocal8Bit(candidate.substr(0, candidate.find(':')));
+    return name.toLower().toStdString();
+}
+
+void PlatformFailureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        return;
+    }
+    // Qt's own words here would suggest reinstalling; the desktop session is what is missing.
+    std::fputs(kNoDesktopMessage, stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
-DesktopSession FindDesktopSession()
+std::set<std::string> InstalledPlatforms()
 {
-    if (Value("QT_QPA_PLATFORM"))
-        return DesktopSession::Default;
-    const char* wayland = Value("WAYLAND_DISPLAY");
-    if (wayland && WaylandDisplayAnswers(wayland))
-        return DesktopSession::Default;
-    const char* display = Value("DISPLAY");
-    return display && XDisplayAnswers(display) ? DesktopSession::X11 : DesktopSession::None;
+    QStringList folders;
+    for (const QString& path : QCoreApplication::libraryPaths())
+        folders << path + QStringLiteral("/platforms");
+    const QString pluginPath = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!pluginPath.isEmpty())
+        folders << pluginPath;
+    std::set<std::string> platforms;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            const QPluginLoader plugin(dir.filePath(file));
+            const QJsonArray keys = plugin.metaData().value(QStringLiteral("MetaData")).toObject()
+                                        .value(QStringLiteral("Keys")).toArray();
+            for (const auto& key : keys)
+                platforms.insert(key.toString().toLower().toStdString());
+        }
+    }
+    return platforms;
+}
+
+std::string FindPlatforms(const std::set<std::string>& installed)
+{
+    std::string platforms;
+    for (const std::string& candidate : CandidatePlatforms()) {
+        const std::string name = PlatformName(candidate);
+        if (!installed.contains(name) || !CanStart(name))
+            continue;
+        if (!platforms.empty())
+            platforms += ';';
+        platforms += candidate;
+    }
+    return platforms;
+}
+
+std::string NoDesktopMessage(const std::set<std::string>& installed)
+{
+    std::string message = kNoDesktopMessage;
+    if (!installed.contains("wayland") && WaylandDisplayAnswers())
+        message += "A Wayland display answers, but Qt's Wayland platform is not installed "
+                   "(on Debian: the package qt6-wayland).\n";
+    return message;
+}
+
+void ExitOnPlatformFailure(bool on)
+{
+    qInstallMessageHandler(on ? PlatformFailureHandler : nullptr);
 }
 
 }  // namespace pelkin
+

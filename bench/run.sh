@@ -22,7 +22,7 @@ cold_runs=${COLD_RUNS:-3}
 
 "$root/scripts/deps.sh" --bench
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor make_corpus >/dev/null
 find_bin=$build/cli/pelkin-find
 floor_bin=$build/bench/pelkin-floor
@@ -131,15 +131,15 @@ run_case() {
     fi
 }
 
-P=(-c "$rare"); R=(-g '*.h' -- "$rare"); G=(--include='*.h' -- "$rare")
+P=(-s "$rare"); R=(-g '*.h' -- "$rare"); G=(--include='*.h' -- "$rare")
 run_case 1-rare-case '*.h'
 P=("$rare"); R=(-i -g '*.h' -- "$rare"); G=(-i --include='*.h' -- "$rare")
 run_case 2-rare-nocase '*.h'
-P=(-c "$common"); R=(-g '*.h' -- "$common"); G=(--include='*.h' -- "$common")
+P=(-s "$common"); R=(-g '*.h' -- "$common"); G=(--include='*.h' -- "$common")
 run_case 3-common '*.h'
-P=(-c -w "$rare"); R=(-w -g '*.h' -- "$rare"); G=(-w --include='*.h' -- "$rare")
+P=(-s -w "$rare"); R=(-w -g '*.h' -- "$rare"); G=(-w --include='*.h' -- "$rare")
 run_case 4-rare-word '*.h'
-P=(-c "$rare"); R=("${whole_glob[@]}" -- "$rare"); G=("${whole_include[@]}" -- "$rare")
+P=(-s "$rare"); R=("${whole_glob[@]}" -- "$rare"); G=("${whole_include[@]}" -- "$rare")
 run_case 5-whole-tree '*.*'
 
 echo "== scaling (whole tree)"
@@ -150,23 +150,23 @@ if [[ " ${counts[*]} " != *" $cpus "* ]]; then
     counts+=("$cpus")
 fi
 for threads in "${counts[@]}"; do
-    scaling+=("j$threads" "$(q "$find_bin" -j"$threads" -c "$rare" -p '*.*' -- "$corpus")")
+    scaling+=("j$threads" "$(q "$find_bin" -j"$threads" -s "$rare" -p '*.*' -- "$corpus")")
 done
 alternate scaling "$runs" -- "${scaling[@]}"
 
 echo "== one and two CPUs (whole tree)"
 for cpuset in 0 0,1; do
     alternate "cpus-$cpuset" "$runs" -- \
-        default "$(q taskset -c "$cpuset" "$find_bin" -c "$rare" -p '*.*' -- "$corpus")" \
-        j1 "$(q taskset -c "$cpuset" "$find_bin" -j1 -c "$rare" -p '*.*' -- "$corpus")"
+        default "$(q taskset -c "$cpuset" "$find_bin" -s "$rare" -p '*.*' -- "$corpus")" \
+        j1 "$(q taskset -c "$cpuset" "$find_bin" -j1 -s "$rare" -p '*.*' -- "$corpus")"
 done
 
 drop='sync; echo 3 > /proc/sys/vm/drop_caches'
 if [[ -w /proc/sys/vm/drop_caches ]] && sh -c "$drop" 2>/dev/null; then
     echo "== cold cache (whole tree)"
     alternate cold "$cold_runs" --prepare "$(q sh -c "$drop")" -- \
-        pelkin "$(q "$find_bin" -c "$rare" -p '*.*' -- "$corpus")" \
-        pelkin-j1 "$(q "$find_bin" -j1 -c "$rare" -p '*.*' -- "$corpus")" \
+        pelkin "$(q "$find_bin" -s "$rare" -p '*.*' -- "$corpus")" \
+        pelkin-j1 "$(q "$find_bin" -j1 -s "$rare" -p '*.*' -- "$corpus")" \
         rg "$(q rg -nFa -uuu "${whole_glob[@]}" -- "$rare" "$corpus")" \
         rg-j1 "$(q rg -j1 -nFa -uuu "${whole_glob[@]}" -- "$rare" "$corpus")"
     "$floor_bin" '*.*' "$corpus" 2>/dev/null  # warm again

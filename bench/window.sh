@@ -20,7 +20,7 @@ find_text=lock
 
 "$root/scripts/deps.sh" --bench
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pelkin-find window_bench make_corpus >/dev/null
 find_bin=$build/cli/pelkin-find
 window_bin=$build/bench/window_bench

@@ -1,8 +1,18 @@
 #include "cli/RowPrinter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pelkin {
 
 namespace {
+
+// ripgrep's default colours, in the sequences it writes: the path magenta, the line
+// number green, each match bold red; every coloured run ends with a reset.
+constexpr std::string_view PATH_COLOR = "\x1b[0m\x1b[35m";
+constexpr std::string_view NUMBER_COLOR = "\x1b[0m\x1b[32m";
+constexpr std::string_view MATCH_COLOR = "\x1b[0m\x1b[1m\x1b[31m";
+constexpr std::string_view RESET = "\x1b[0m";
 
 // Position of the separator that ends a match row's path: the first one followed by
 // decimal digits alone and another separator (a path or a line may hold separators
@@ -20,13 +30,22 @@ std::size_t PathEnd(std::string_view rowText)
     return std::string_view::npos;
 }
 
+// The reason a file could not be opened: the system's text for its errno.
+std::string_view Reason(int error)
+{
+    return error == 0 ? "not a regular file" : std::strerror(error);
+}
+
 }  // namespace
 
-RowPrinter::RowPrinter(OutputBuffer& out, bool rawRows) : m_out(out), m_bRawRows(rawRows) {}
+RowPrinter::RowPrinter(OutputBuffer& out, ErrorReport& errors, FindOptions::Form form, MatchMarker* marker)
+    : m_out(out), m_errors(errors), m_form(form), m_pMarker(form == FindOptions::Form::Rows ? nullptr : marker)
+{
+}
 
 void RowPrinter::AddRow(std::string_view rowText)
 {
-    Print(rowText, m_bRawRows ? std::string_view::npos : PathEnd(rowText));
+    Print(rowText, PathEnd(rowText));
 }
 
 void RowPrinter::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
@@ -39,30 +58,147 @@ void RowPrinter::AddFileRow(std::string_view rowText, std::size_t firstFieldLeng
     Print(rowText, endsAtSeparator ? firstFieldLength : std::string_view::npos);
 }
 
+void RowPrinter::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
+{
+    if (m_form == FindOptions::Form::Rows) {
+        m_out.Append(rowText);
+        m_out.Append('\0');
+        return;
+    }
+    std::string what = "could not open (";
+    what += Reason(error);
+    what += ')';
+    Tell(path, what);
+}
+
+void RowPrinter::SkipSinkFile(std::string_view path)
+{
+    Tell(path, "input file is also the output");
+}
+
+void RowPrinter::Finish()
+{
+    EndFile();
+}
+
 void RowPrinter::Print(std::string_view rowText, std::size_t pathEnd)
 {
     const std::size_t first = pathEnd;
-    ++m_nRows;
-    if (m_bRawRows) {
+    if (m_form == FindOptions::Form::Rows) {
+        m_nMatches += first != std::string_view::npos;
         m_out.Append(rowText);
         m_out.Append('\0');
         return;
     }
     // A match row has a separator after the path and one after the line number.
     const std::size_t second = first == std::string_view::npos ? first : rowText.find(FIELD_SEPARATOR, first + 1);
+    m_nMatches += second != std::string_view::npos;
+    switch (m_form) {
+    case FindOptions::Form::Rows:
+        return;
+    case FindOptions::Form::Counts:
+    case FindOptions::Form::Files:
+        if (second != std::string_view::npos)
+            CountRow(rowText.substr(0, first));
+        return;
+    case FindOptions::Form::Lines:
+        break;
+    }
     if (second == std::string_view::npos) {
         m_out.Append(rowText);
         m_out.Append('\n');
         return;
     }
-    m_out.Append(rowText.substr(0, first));
-    m_out.Append(':');
-    m_out.Append(rowText.substr(first + 1, second - first - 1));
-    m_out.Append(':');
+    const std::string_view path = rowText.substr(0, first);
+    const std::string_view number = rowText.substr(first + 1, second - first - 1);
     const std::string_view text = rowText.substr(second + 1);
+    if (m_pMarker != nullptr)
+        PrintMarkedLine(path, number, text);
+    else
+        PrintLine(path, number, text);
+}
+
+void RowPrinter::PrintLine(std::string_view path, std::string_view number, std::string_view text)
+{
+    m_out.Append(path);
+    m_out.Append(':');
+    m_out.Append(number);
+    m_out.Append(':');
     m_out.Append(text);
     if (text.empty() || text.back() != '\n')
         m_out.Append('\n');
+}
+
+void RowPrinter::PrintMarkedLine(std::string_view path, std::string_view number, std::string_view text)
+{
+    PrintPath(path);
+    m_out.Append(':');
+    m_out.Append(NUMBER_COLOR);
+    m_out.Append(number);
+    m_out.Append(RESET);
+    m_out.Append(':');
+    // The line feed stays outside every mark.
+    const std::string_view body = !text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text;
+    std::size_t done = 0;
+    for (const MatchMarker::Span& span : m_pMarker->Find(text)) {
+        const std::size_t end = std::min(span.end, body.size());
+        if (span.begin >= end)
+            continue;
+        m_out.Append(body.substr(done, span.begin - done));
+        m_out.Append(MATCH_COLOR);
+        m_out.Append(body.substr(span.begin, end - span.begin));
+        m_out.Append(RESET);
+        done = end;
+    }
+    m_out.Append(body.substr(done));
+    m_out.Append('\n');
+}
+
+void RowPrinter::PrintPath(std::string_view path)
+{
+    if (m_pMarker == nullptr) {
+        m_out.Append(path);
+        return;
+    }
+    m_out.Append(PATH_COLOR);
+    m_out.Append(path);
+    m_out.Append(RESET);
+}
+
+void RowPrinter::CountRow(std::string_view path)
+{
+    if (m_bInFile && path == m_strFile) {
+        ++m_nFileRows;
+        return;
+    }
+    EndFile();
+    m_strFile.assign(path);
+    m_bInFile = true;
+    m_nFileRows = 1;
+    if (m_form == FindOptions::Form::Files) {
+        PrintPath(path);
+        m_out.Append('\n');
+    }
+}
+
+void RowPrinter::EndFile()
+{
+    if (m_bInFile && m_form == FindOptions::Form::Counts) {
+        PrintPath(m_strFile);
+        m_out.Append(':');
+        m_out.Append(std::to_string(m_nFileRows));
+        m_out.Append('\n');
+    }
+    m_bInFile = false;
+}
+
+void RowPrinter::Tell(std::string_view path, std::string_view what)
+{
+    EndFile();
+    std::string message(path);
+    message += ": ";
+    message.append(what);
+    m_errors.Say(message);
 }
 
 }  // namespace pelkin

@@ -6,12 +6,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/ErrorReport.h"
 #include "cli/FindOptions.h"
+#include "cli/MatchMarker.h"
 #include "cli/OutputBuffer.h"
 #include "cli/RowPrinter.h"
 #include "pelkin/Version.h"
@@ -20,8 +25,8 @@
 
 namespace {
 
-constexpr int kExitRows = 0;
-constexpr int kExitNoRows = 1;
+constexpr int kExitMatched = 0;
+constexpr int kExitNoMatch = 1;
 constexpr int kExitTrouble = 2;
 
 void PrintError(const std::string& message)
@@ -46,14 +51,26 @@ int FolderError(const std::string& folder)
     return 0;
 }
 
-// The output when it is a file, which the tree searched may hold: its rows depend on
-// what has been written to it when it is read.
+// The output when it is a file, which the tree searched may hold: it is not searched,
+// since what it holds depends on what has been written to it when it is read.
 std::vector<pelkin::FileIdentity> OutputFiles()
 {
     struct stat st {};
     if (fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode))
         return {pelkin::FileIdentity(st.st_dev, st.st_ino)};
     return {};
+}
+
+// Whether --color asks for colour here: "auto" gives it on a terminal unless NO_COLOR
+// is set (to anything but the empty string) or TERM is unset or "dumb", as ripgrep does.
+bool WantsColor(pelkin::FindOptions::Color color)
+{
+    if (color != pelkin::FindOptions::Color::Auto)
+        return color == pelkin::FindOptions::Color::Always;
+    const char* noColor = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    return isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0') && term != nullptr &&
+           std::string_view(term) != "dumb";
 }
 
 // Prints a fixed text to standard output; false, with a message, when that fails.
@@ -72,9 +89,9 @@ int Find(int argc, char** argv)
     const pelkin::FindOptions options = pelkin::ParseFindOptions(argc, argv);
     switch (options.action) {
     case pelkin::FindOptions::Action::Help:
-        return PrintText(pelkin::FindUsage()) ? kExitRows : kExitTrouble;
+        return PrintText(pelkin::FindUsage()) ? kExitMatched : kExitTrouble;
     case pelkin::FindOptions::Action::Version:
-        return PrintText(std::string("pelkin-find ") + pelkin::kVersion + "\n") ? kExitRows : kExitTrouble;
+        return PrintText(std::string("pelkin-find ") + pelkin::kVersion + "\n") ? kExitMatched : kExitTrouble;
     case pelkin::FindOptions::Action::UsageError:
         PrintError(options.error);
         std::fputs("Try 'pelkin-find --help' for more information.\n", stderr);
@@ -96,18 +113,24 @@ int Find(int argc, char** argv)
         PrintWriteError(error);
         stop = true;
     });
-    pelkin::RowPrinter printer(out, options.rawRows);
+    std::optional<pelkin::MatchMarker> marker;
+    if (WantsColor(options.color))
+        marker.emplace(options.request.findText, options.request.matchCase, options.request.wholeWord);
+    pelkin::ErrorReport errors(out, STDERR_FILENO);
+    pelkin::RowPrinter printer(out, errors, options.form, marker ? &*marker : nullptr);
     pelkin::SearchSettings settings;
     settings.stop = &stop;
+    settings.sinkFiles = OutputFiles();
+    settings.firstMatchOnly = options.form == pelkin::FindOptions::Form::Files;
     // On one thread (-j 1) this is the one-thread search itself.
-    if (!pelkin::RunParallelSearch(options.request, printer, settings,
-                                   {.threads = options.threads, .sinkFiles = OutputFiles()})) {
+    if (!pelkin::RunParallelSearch(options.request, printer, settings, {.threads = options.threads})) {
         PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
         return kExitTrouble;
     }
+    printer.Finish();
     if (!out.Flush())
         return kExitTrouble;  // the failure handler has said why
-    return printer.RowCount() > 0 ? kExitRows : kExitNoRows;
+    return printer.MatchCount() > 0 ? kExitMatched : kExitNoMatch;
 }
 
 // Memory that cannot be had (not even for the one-thread search) ends the run with a

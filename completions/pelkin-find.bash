@@ -1,6 +1,7 @@
 # Bash completion for pelkin-find (loaded by bash-completion, whose helpers it uses):
-# options; the window's file types after -p/--pattern; nothing for FIND_TEXT, which
-# is free text, nor for the number after -j/--threads; folders only for FOLDER.
+# options; the window's file types after -p/--pattern and the three choices after
+# --color; nothing for FIND_TEXT, which is free text, nor for the number after
+# -j/--threads; folders only for FOLDER.
 
 # Prints the option in `word` that takes the next word as its argument, if any: a long
 # option of `valued` written without "=", or the last letter of a cluster of short
@@ -27,8 +28,9 @@ _pelkin_find()
     local cur prev words cword split
     _init_completion -s || return
 
-    local flags="-c --match-case -w --whole-word --rows -h --help --version"
-    local valued="-p --pattern -j --threads"  # options that take an argument
+    local flags="-i --ignore-case -s --match-case --case-sensitive -w --whole-word -c --count
+        -l --files-with-matches --rows -h --help --version"
+    local valued="-p --pattern --color -j --threads"  # options that take an argument
     local patterns=('*.*' '*.cpp' '*.h' '*.java')
 
     # The words before the cursor: options, their arguments, "--" and the operands.
@@ -62,6 +64,8 @@ _pelkin_find()
                     COMPREPLY+=("$(printf '%q' "$pattern")")
                 fi
             done
+        elif [[ $option == --color ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur")
         fi
         return
     fi

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a user gets it:  packaging/check_package.sh PACKAGE.deb
-# - lintian finds no error and no warning (and prints everything it finds);
-# - the control fields, and the package holds exactly the expected files, owned by
-#   root, with Debian's modes, no RUNPATH in its programs;
+# Checks the Debian packages as a user gets them:
+#   packaging/check_package.sh PELKIN_FIND_DEB PELKIN_DEB
+# - lintian finds no error and no warning in either (and prints everything it finds);
+# - the control fields: pelkin-find depends on no Qt and no X, pelkin on what its
+#   program links and the desktop opener, and recommends Qt's Wayland platform;
+# - each package holds exactly its expected files, owned by root, with Debian's
+#   modes, no RUNPATH in its programs; the copyright file in Debian's machine-readable
+#   format with the MIT (Expat) licence of LICENSE, the README as the source has it,
+#   the metadata's release as the changelog's latest;
 # - unpacked into a temporary folder: its pelkin-find searches that folder, and
 #   bash-completion, fish and man find its completions and pages there;
 # - on a machine that may be changed (root and PELKIN_TEST_INSTALL=1, as CI sets it):
-#   apt-get installs it, /usr/bin/pelkin-find runs, apt-get removes it again.
+#   apt-get installs both, /usr/bin/pelkin-find runs, apt-get removes them again;
+# - installed on clean Debian 12 roots, with and without recommends, where mmdebstrap
+#   is there (packaging/check_clean_root.sh).
 set -euo pipefail
-deb=$(realpath "$1")
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+(($# == 2)) || { echo "usage: $0 PELKIN_FIND_DEB PELKIN_DEB" >&2; exit 2; }
+find_deb=$(realpath "$1")
+desktop_deb=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -16,27 +26,76 @@ step() { echo "package: $*"; }
 fail() { echo "package: FAILED: $*" >&2; exit 1; }
 
 step "lintian $(lintian --version | cut -d' ' -f2)"
-lintian --info --display-info --display-experimental --pedantic --show-overrides --fail-on error,warning "$deb" ||
-    fail "lintian found errors or warnings"
+lintian --info --display-info --display-experimental --pedantic --show-overrides --fail-on error,warning \
+    "$find_deb" "$desktop_deb" || fail "lintian found errors or warnings"
 
-field() { dpkg-deb --field "$deb" "$1"; }
-version=$(field Version)
+field() { dpkg-deb --field "$1" "$2"; }
+# has_relation LIST NAME: whether the comma-separated relation LIST names the package NAME.
+has_relation() { [[ ", $1," == *", $2"[\ ,]* ]]; }
+version=$(field "$desktop_deb" Version)
+architecture=$(dpkg --print-architecture)
+
 step "control fields"
-[[ $(field Package) == pelkin && $(field Section) == utils && -n $(field Maintainer) ]] ||
-    fail "package, section or maintainer: $(field Package) / $(field Section) / $(field Maintainer)"
-[[ $(basename "$deb") == "pelkin_${version}_$(dpkg --print-architecture).deb" ]] || fail "file name $(basename "$deb")"
-for dependency in xdg-utils libc6 libqt6widgets6; do
-    [[ ", $(field Depends)," == *", $dependency"[\ ,]* ]] || fail "Depends lacks $dependency: $(field Depends)"
+for deb in "$find_deb" "$desktop_deb"; do
+    package=$(field "$deb" Package)
+    [[ $(field "$deb" Section) == utils && $(field "$deb" Source) == pelkin && -n $(field "$deb" Maintainer) ]] ||
+        fail "$package: section, source or maintainer: $(field "$deb" Section) / $(field "$deb" Source) / $(field "$deb" Maintainer)"
+    [[ $(field "$deb" Version) == "$version" ]] || fail "$package has version $(field "$deb" Version), not $version"
+    [[ $(basename "$deb") == "${package}_${version}_$architecture.deb" ]] || fail "file name $(basename "$deb")"
+    # No Homepage rather than a placeholder one.
+    [[ -z $(field "$deb" Homepage) ]] || fail "$package names a homepage: $(field "$deb" Homepage)"
 done
+[[ $(field "$find_deb" Package) == pelkin-find && $(field "$desktop_deb" Package) == pelkin ]] ||
+    fail "the packages are $(field "$find_deb" Package) and $(field "$desktop_deb" Package), not pelkin-find and pelkin"
+find_depends=$(field "$find_deb" Depends)
+has_relation "$find_depends" libc6 || fail "pelkin-find's Depends lacks libc6: $find_depends"
+! grep -Eq '(^|, )(lib(qt|x11|xcb|wayland|gl|egl)|xdg-utils)' <<<"$find_depends" || fail "pelkin-find depends on a desktop library: $find_depends"
+[[ -z $(field "$find_deb" Recommends) ]] || fail "pelkin-find recommends $(field "$find_deb" Recommends)"
+desktop_depends=$(field "$desktop_deb" Depends)
+for dependency in xdg-utils libc6 libqt6widgets6; do
+    has_relation "$desktop_depends" "$dependency" || fail "pelkin's Depends lacks $dependency: $desktop_depends"
+done
+! has_relation "$desktop_depends" pelkin-find || fail "pelkin depends on pelkin-find, which it does not use"
+[[ $(field "$desktop_deb" Recommends) == qt6-wayland ]] ||
+    fail "pelkin recommends '$(field "$desktop_deb" Recommends)', not qt6-wayland"
 
+# expect_contents DEB FILES: the package holds exactly FILES and the folders they are in,
+# owned by root with Debian's modes.
+expect_contents() {
+    local deb=$1 files=$2 folders contents listed expected mode owner path want
+    folders=$(while read -r path; do
+        while [[ $path == */* ]]; do path=${path%/*}; echo "$path/"; done
+    done <<<"$files" | sort -u)
+    contents=$(dpkg-deb --contents "$deb")
+    listed=$(awk '{ print $6 }' <<<"$contents" | sed 's|^\./||' | grep -v '^$' | sort)
+    expected=$(sort <<<"$files"$'\n'"$folders")
+    if [[ $listed != "$expected" ]]; then
+        diff <(echo "$expected") <(echo "$listed") >&2 || true
+        fail "$(basename "$deb") does not hold exactly the expected files (< expected, > in the package)"
+    fi
+    while read -r mode owner _ _ _ path; do
+        case $path in
+        */) want=drwxr-xr-x ;;
+        ./usr/bin/*) want=-rwxr-xr-x ;;
+        *) want=-rw-r--r-- ;;
+        esac
+        [[ $mode == "$want" && $owner == root/root ]] || fail "$path is $mode $owner, not $want root/root"
+    done <<<"$contents"
+}
 step "contents"
-expected_files="usr/bin/pelkin
-usr/bin/pelkin-find
-usr/share/applications/org.pelkin.Pelkin.desktop
+expect_contents "$find_deb" "usr/bin/pelkin-find
 usr/share/bash-completion/completions/pelkin-find
+usr/share/doc/pelkin-find/README.md.gz
+usr/share/doc/pelkin-find/changelog.gz
+usr/share/doc/pelkin-find/copyright
+usr/share/fish/vendor_completions.d/pelkin-find.fish
+usr/share/man/man1/pelkin-find.1.gz
+usr/share/zsh/vendor-completions/_pelkin-find"
+expect_contents "$desktop_deb" "usr/bin/pelkin
+usr/share/applications/org.pelkin.Pelkin.desktop
+usr/share/doc/pelkin/README.md.gz
 usr/share/doc/pelkin/changelog.gz
 usr/share/doc/pelkin/copyright
-usr/share/fish/vendor_completions.d/pelkin-find.fish
 usr/share/icons/hicolor/128x128/apps/org.pelkin.Pelkin.png
 usr/share/icons/hicolor/16x16/apps/org.pelkin.Pelkin.png
 usr/share/icons/hicolor/256x256/apps/org.pelkin.Pelkin.png
@@ -44,49 +103,52 @@ usr/share/icons/hicolor/32x32/apps/org.pelkin.Pelkin.png
 usr/share/icons/hicolor/48x48/apps/org.pelkin.Pelkin.png
 usr/share/icons/hicolor/64x64/apps/org.pelkin.Pelkin.png
 usr/share/icons/hicolor/scalable/apps/org.pelkin.Pelkin.svg
-usr/share/man/man1/pelkin-find.1.gz
 usr/share/man/man1/pelkin.1.gz
-usr/share/metainfo/org.pelkin.Pelkin.metainfo.xml
-usr/share/zsh/vendor-completions/_pelkin-find"
-# Every folder the files are in, and nothing else.
-expected_folders=$(while read -r path; do
-    while [[ $path == */* ]]; do path=${path%/*}; echo "$path/"; done
-done <<<"$expected_files" | sort -u)
-contents=$(dpkg-deb --contents "$deb")
-listed=$(awk '{ print $6 }' <<<"$contents" | sed 's|^\./||' | grep -v '^$' | sort)
-expected=$(sort <<<"$expected_files"$'\n'"$expected_folders")
-if [[ $listed != "$expected" ]]; then
-    diff <(echo "$expected") <(echo "$listed") >&2 || true
-    fail "the package does not hold exactly the expected files (< expected, > in the package)"
-fi
-while read -r mode owner _ _ _ path; do
-    case $path in
-    */) want=drwxr-xr-x ;;
-    ./usr/bin/*) want=-rwxr-xr-x ;;
-    *) want=-rw-r--r-- ;;
-    esac
-    [[ $mode == "$want" && $owner == root/root ]] || fail "$path is $mode $owner, not $want root/root"
-done <<<"$contents"
+usr/share/metainfo/org.pelkin.Pelkin.metainfo.xml"
 
 step "unpacked into a temporary folder"
 root=$work/unpacked
-dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$find_deb" "$root"
+dpkg-deb -x "$desktop_deb" "$root"
 for program in pelkin pelkin-find; do
     ! readelf -d "$root/usr/bin/$program" | grep -E 'RPATH|RUNPATH' || fail "$program has a RUNPATH"
     ! ldd "$root/usr/bin/$program" | grep 'not found' || fail "$program misses a library"
 done
 find=$root/usr/bin/pelkin-find
 [[ $("$find" --version) == "pelkin-find $version" ]] || fail "pelkin-find --version: $("$find" --version)"
+for package in pelkin-find pelkin; do
+    doc=$root/usr/share/doc/$package
+    gzip -dc "$doc/README.md.gz" | cmp -s - "$source_dir/README.md" || fail "$package's README is not the source's"
+    # The licence: Debian's machine-readable format, naming the licence of LICENSE.
+    copyright=$doc/copyright
+    head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$package's copyright file is not in Debian's machine-readable format"
+    grep -qx 'License: Expat' "$copyright" || fail "$package's copyright file names no Expat (MIT) licence"
+    ! grep -qi 'all rights reserved' "$copyright" || fail "$package's copyright file reserves all rights"
+    licence_text=$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | sed 's/^$/./; s/^/ /')
+    [[ $(sed -n '/^ Permission is hereby granted/,$p' "$copyright") == "$licence_text" ]] ||
+        fail "$package's copyright file does not hold the licence of LICENSE"
+done
 gzip -dc "$root/usr/share/doc/pelkin/changelog.gz" >"$work/changelog"
-changelog=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
-[[ $changelog == "$version" ]] || fail "the changelog's latest version is $changelog, the package's $version"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[[ $changelog_version == "$version" ]] || fail "the changelog's latest version is $changelog_version, the package's $version"
+cmp -s "$root/usr/share/doc/pelkin/changelog.gz" "$root/usr/share/doc/pelkin-find/changelog.gz" ||
+    fail "the two packages carry different changelogs"
+# The metadata's licence, and its release: the changelog's latest, with its date.
+metainfo=$root/usr/share/metainfo/org.pelkin.Pelkin.metainfo.xml
+release_date=$(date -u -d "@$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)" +%F)
+grep -q "<release version=\"$version\" date=\"$release_date\"" "$metainfo" ||
+    fail "the metadata's release is not $version of $release_date: $(grep '<release ' "$metainfo")"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata's project licence is not MIT"
+! grep -q 'example\.org' "$metainfo" "$root/usr/share/applications/org.pelkin.Pelkin.desktop" ||
+    fail "the desktop entry or the metadata names a placeholder address"
 # A search of the unpacked tree, against grep's reading of the one file it must find.
 entry=$root/usr/share/applications/org.pelkin.Pelkin.desktop
-rows=$("$find" -c -p '*.desktop' 'Exec=' "$root")
+rows=$("$find" -s -p '*.desktop' 'Exec=' "$root")
 [[ $rows == "$entry:$(grep -n 'Exec=' "$entry")" ]] || fail "the search gave: $rows"
 step "pelkin-find searched the unpacked tree: $rows"
 
-step "the shells and man find the completions and pages where the package puts them"
+step "the shells and man find the completions and pages where the packages put them"
 [[ $(pkg-config --variable=completionsdir bash-completion) == /usr/share/bash-completion/completions ]] ||
     fail "bash-completion looks in $(pkg-config --variable=completionsdir bash-completion)"
 loaded=$(XDG_DATA_DIRS=$root/usr/share bash --norc --noprofile -c \
@@ -102,22 +164,27 @@ for page in pelkin pelkin-find; do
         fail "man does not find $page(1)"
 done
 
+# Clean Debian roots, where mmdebstrap can make them; they change nothing outside them.
+"$source_dir/packaging/check_clean_root.sh" "$find_deb" "$desktop_deb"
+
 # Installing changes the machine: only where that is wanted, never a pelkin that is there.
 if [[ $EUID -ne 0 || ${PELKIN_TEST_INSTALL:-} != 1 ]]; then
     step "skipped installing with apt-get: that needs root and PELKIN_TEST_INSTALL=1 (a machine that may be changed, as CI's)"
     exit 0
 fi
-if dpkg-query -W -f='${Status}' pelkin 2>/dev/null | grep -q 'install ok installed'; then
-    step "skipped installing with apt-get: a pelkin package is installed here already and is left as it is"
-    exit 0
-fi
+for package in pelkin pelkin-find; do
+    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        step "skipped installing with apt-get: a $package package is installed here already and is left as it is"
+        exit 0
+    fi
+done
 step "apt-get install"
-chmod 755 "$work"  # apt reads the package as its own unprivileged user
-cp "$deb" "$work/"
-remove() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 pelkin; }
+chmod 755 "$work"  # apt reads the packages as its own unprivileged user
+cp "$find_deb" "$desktop_deb" "$work/"
+remove() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 pelkin pelkin-find; }
 trap 'remove >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 \
-    "$work/$(basename "$deb")"
+    "$work/$(basename "$find_deb")" "$work/$(basename "$desktop_deb")"
 [[ $(/usr/bin/pelkin-find --version) == "pelkin-find $version" ]] || fail "/usr/bin/pelkin-find --version"
 [[ $(man -w pelkin-find) == /usr/share/man/man1/pelkin-find.1.gz ]] || fail "man -w pelkin-find"
 step "installed: $(/usr/bin/pelkin-find --version) from /usr/bin"
@@ -125,5 +192,7 @@ step "apt-get remove"
 remove
 trap 'rm -rf "$work"' EXIT
 [[ ! -e /usr/bin/pelkin-find && ! -e /usr/bin/pelkin ]] || fail "the programs are still there after removing"
-! dpkg-query -W -f='${Status}' pelkin 2>/dev/null | grep -q 'installed' || fail "dpkg still lists pelkin as installed"
+for package in pelkin pelkin-find; do
+    ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'installed' || fail "dpkg still lists $package as installed"
+done
 step "removed again"

@@ -1,9 +1,10 @@
 # Run by CPack in the staging folder before the package is made: strips the programs
 # as Debian's dh_strip does, their symbols and the sections no program needs
 # (.comment, .note); the build ID stays.
-file(GLOB programs "${CPACK_TEMPORARY_DIRECTORY}/usr/bin/*")
+# One staging folder per package: <component>/usr/bin.
+file(GLOB programs "${CPACK_TEMPORARY_DIRECTORY}/*/usr/bin/*")
 if(NOT programs)
-    message(FATAL_ERROR "no program to strip in ${CPACK_TEMPORARY_DIRECTORY}/usr/bin")
+    message(FATAL_ERROR "no program to strip in ${CPACK_TEMPORARY_DIRECTORY}/*/usr/bin")
 endif()
 foreach(program IN LISTS programs)
     execute_process(COMMAND ${CPACK_STRIP_PROGRAM} --remove-section=.comment --remove-section=.note ${program}

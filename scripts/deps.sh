@@ -18,6 +18,8 @@ packages=(
     desktop-file-utils appstream xvfb xauth x11-apps x11-utils xdotool imagemagick
     # the Debian package and its checks, the manual pages, the shell completions
     dpkg-dev file lintian man-db groff-base bash-completion zsh fish
+    # the packages installed on clean Debian roots
+    mmdebstrap
     # desktop checks: a window manager, Wayland, the accessibility bus, other styles
     openbox weston dbus at-spi2-core python3-pyatspi adwaita-qt6
 )

@@ -22,7 +22,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF
+    -DPELKIN_FUZZ=ON -DBUILD_TESTING=ON -DPELKIN_BUILD_BENCH=OFF
 cmake --build build/fuzz --parallel "$(nproc)" --target pelkin_fuzz_targets
 
 status=0

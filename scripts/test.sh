@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test:
-# the Release build, then the Debian package made from it and checked (lintian, its
-# files, a search from it unpacked; installed and removed with apt-get where
-# PELKIN_TEST_INSTALL=1, as in CI), then the same tests built with AddressSanitizer and
+# the Release build, then the Debian packages made from it and checked (lintian, their
+# files, a search from them unpacked, a clean Debian root where mmdebstrap is there;
+# installed and removed with apt-get where PELKIN_TEST_INSTALL=1, as in CI) and made
+# again to see that they are reproducible, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then the engine, pelkin-find and their tests
 # with ThreadSanitizer (the parallel search above all), then each fuzz target for a few
@@ -59,17 +60,26 @@ build_and_test() {
         shift
     done
     if (($# > 0)); then shift; fi
-    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON "${configure[@]}"
+    cmake -S . -B "$dir" -G Ninja -DPELKIN_WERROR=ON -DBUILD_TESTING=ON "${configure[@]}"
     cmake --build "$dir" --parallel "$jobs"
     run_tests "$dir" "$@"
 }
 
-# The Release build is the one the Debian package is made from: scripts/package.sh
-# builds it with Debian's flags and makes the package, which is checked after the tests.
-stage "Release build and package" ./scripts/package.sh build/release -DPELKIN_WERROR=ON
+# The packages a second time, from the build folder of scripts/package.sh's own.
+make_packages_again() {
+    ./scripts/package.sh --output build/package-again
+    ./packaging/check_reproducible.sh build/package build/package-again
+}
+
+# The Release build is the one the Debian packages are made from: scripts/package.sh
+# builds it with Debian's flags and makes the packages, which are checked after the tests;
+# made again in the packages' own build folder, they must come out byte for byte the same.
+stage "Release build and packages" ./scripts/package.sh build/release -DPELKIN_WERROR=ON -DBUILD_TESTING=ON \
+    -DPELKIN_BUILD_BENCH=ON
 stage "Release tests" run_tests build/release
 stage "writers' churn" run_tests build/release -C churn -L '^churn$'
-stage "package checks" ./packaging/check_package.sh build/package/pelkin_*.deb
+stage "package checks" ./packaging/check_package.sh build/package/pelkin-find_*.deb build/package/pelkin_*.deb
+stage "packages made again, compared" make_packages_again
 stage "AddressSanitizer and UBSan" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 stage "plain-byte loops" build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
 stage "writers' churn, plain-byte loops" run_tests build/scalar -C churn -L '^churn$'
@@ -79,7 +89,7 @@ stage "ThreadSanitizer" build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebI
 # Fuzz targets only: a short run of each, and every committed corpus input.
 build_fuzz_targets() {
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DPELKIN_FUZZ=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
+        -DPELKIN_FUZZ=ON -DBUILD_TESTING=ON -DPELKIN_BUILD_BENCH=OFF -DPELKIN_WERROR=ON
     cmake --build build/fuzz --parallel "$jobs" --target pelkin_fuzz_targets
 }
 stage "fuzz targets built" build_fuzz_targets

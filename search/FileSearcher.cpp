@@ -40,7 +40,9 @@ CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings&
     : m_matcher(UpToNul(request.findText), request.matchCase, request.wholeWord),
       m_scanner(PlanFor(request), *this, settings.vectorWidth),
       m_readHook(settings.readHook),
-      m_pStop(stop)
+      m_pStop(stop),
+      m_sinkFiles(settings.sinkFiles),
+      m_bFirstMatchOnly(settings.firstMatchOnly)
 {
     m_file.SetReadHook([this](std::uint64_t offset) {
         if (*m_pBeforeRead)
@@ -54,11 +56,14 @@ CFileSearcher::~CFileSearcher() = default;
 
 bool CFileSearcher::Matches(std::string_view line)
 {
-    return m_matcher.Matches(line);
+    return !Done() && m_matcher.Matches(line);
 }
 
 void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
 {
+    if (Done())
+        return;
+    m_bMatched = true;
     char digits[24];
     const auto converted = std::to_chars(digits, digits + sizeof digits, number);
     const std::string& path = *m_pPath;
@@ -66,15 +71,15 @@ void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
     m_pSink->AddFileRow(m_strRow, path.size());  // the path may hold separators too
 }
 
-void CFileSearcher::AddOpenFailedRow(const std::string& path, RowSink& sink)
+void CFileSearcher::AddOpenFailedRow(const std::string& path, int error, RowSink& sink)
 {
     FormatRow(m_strRow, OPEN_FAILED_FORMAT, {path});
-    sink.AddFileRow(m_strRow, m_strRow.size());
+    sink.AddOpenFailedRow(m_strRow, std::string_view(m_strRow).substr(m_strRow.size() - path.size()), error);
 }
 
 bool CFileSearcher::IsSinkFile(const FileIdentity& file) const
 {
-    return m_pSinkFiles != nullptr && std::find(m_pSinkFiles->begin(), m_pSinkFiles->end(), file) != m_pSinkFiles->end();
+    return std::find(m_sinkFiles.begin(), m_sinkFiles.end(), file) != m_sinkFiles.end();
 }
 
 CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
@@ -84,18 +89,22 @@ CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool known
         const int error = knownNotRegular ? 0 : m_file.OpenError();
         if (mayLeave && (error == EMFILE || error == ENFILE))
             return Outcome::Left;
-        AddOpenFailedRow(path, sink);
+        AddOpenFailedRow(path, error, sink);
         return Outcome::Searched;
     }
-    if (mayLeave && IsSinkFile(m_file.Identity())) {
+    if (IsSinkFile(m_file.Identity())) {
         m_file.Close();
-        return Outcome::Left;
+        if (mayLeave)
+            return Outcome::Left;
+        sink.SkipSinkFile(path);
+        return Outcome::Searched;
     }
     m_pPath = &path;
     m_pSink = &sink;
     m_pBeforeRead = &beforeRead;
+    m_bMatched = false;
     m_scanner.Begin();
-    while (!Stopped()) {
+    while (!Stopped() && !Done()) {
         const bool endedShort = m_file.EndedShort();
         const std::size_t got = m_file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
         if (got == 0) {

@@ -39,12 +39,14 @@ public:
     CFileSearcher& operator=(const CFileSearcher&) = delete;
 
     // Searches the file `path` and hands its rows to `sink` in order: a row per
-    // matching piece, or the open-failure row when it cannot be opened (a file the
-    // walk knew not to be regular is never opened). With `mayLeave`, a file that
-    // cannot be opened for lack of descriptors (EMFILE, ENFILE), or that is one of
-    // the files the sink writes to (SetSinkFiles), gives no row but Left.
-    // `beforeRead`, when not empty, is called before each read of
-    // the file, ahead of the settings' read hook; both on the calling thread.
+    // matching piece (only the first with the settings' firstMatchOnly), or the
+    // open-failure row when it cannot be opened (a file the walk knew not to be
+    // regular is never opened); a file the sink writes to (the settings' sinkFiles)
+    // is not read, and the sink hears of it by SkipSinkFile. With `mayLeave`, a file
+    // that cannot be opened for lack of descriptors (EMFILE, ENFILE), or that is one
+    // the sink writes to, gives nothing but Left (so that the sink hears of it in its
+    // turn). `beforeRead`, when not empty, is called before each read of the file,
+    // ahead of the settings' read hook; both on the calling thread.
     // A file that changes while it is read gives rows only of lines it held: a line
     // cut off by a truncation gives none (nor one the system filled with NULs while
     // cutting it off), and a line whose start and end were read either side of the
@@ -55,11 +57,8 @@ public:
     // Called when a read of a file waits on the disk (see TextFile::SetDiskWaitHook).
     void SetDiskWaitHook(std::function<void()> hook) { m_file.SetDiskWaitHook(std::move(hook)); }
 
-    // The files the sink writes to, which Search may leave (kept by the caller; none by default).
-    void SetSinkFiles(const std::vector<FileIdentity>* files) { m_pSinkFiles = files; }
-
-    // Hands `sink` the open-failure row of `path`.
-    void AddOpenFailedRow(const std::string& path, RowSink& sink);
+    // Hands `sink` the open-failure row of `path`, whose opening met `error`.
+    void AddOpenFailedRow(const std::string& path, int error, RowSink& sink);
 
 private:
     bool Matches(std::string_view line) override;
@@ -69,6 +68,8 @@ private:
     bool IsSinkFile(const FileIdentity& file) const;
     bool CutBelowTheReading(bool endedShort) const;
     bool HeldStillThere(std::size_t got);
+    // The file being searched needs no further row.
+    bool Done() const { return m_bFirstMatchOnly && m_bMatched; }
 
     LineMatcher m_matcher;
     CBlockScanner m_scanner;
@@ -77,7 +78,9 @@ private:
     FileReadHook m_readHook;
     const std::function<void()>* m_pBeforeRead = nullptr;  // Search's
     const std::atomic<bool>* m_pStop;
-    const std::vector<FileIdentity>* m_pSinkFiles = nullptr;
+    std::vector<FileIdentity> m_sinkFiles;
+    bool m_bFirstMatchOnly;
+    bool m_bMatched = false;           // the file being searched has given a row
     std::string m_strRow;              // reused for every row text
     const std::string* m_pPath = nullptr;  // the file being searched
     RowSink* m_pSink = nullptr;            // where its rows go

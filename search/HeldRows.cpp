@@ -1,6 +1,9 @@
 #include "search/HeldRows.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "search/SearchRun.h"
 
 namespace pelkin {
 
@@ -10,6 +13,11 @@ namespace {
 constexpr std::size_t NO_FIRST_FIELD = static_cast<std::size_t>(-1);
 // In place of a first-field length: a run of laid-out rows, their count in the other bits.
 constexpr std::size_t LAID_OUT = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+// In place of a first-field length: the row came by AddOpenFailedRow, its errno in
+// the bits below.
+constexpr std::size_t OPEN_FAILED = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+// Bytes of an open-failure row before its path.
+constexpr std::size_t OPEN_FAILED_PREFIX = std::string_view(OPEN_FAILED_FORMAT).find("%s");
 
 }  // namespace
 
@@ -34,8 +42,15 @@ void CHeldRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLengt
     Add(rowText, firstFieldLength);
 }
 
-// A row in a chunk: its length, its first field's length, its bytes. A run of
-// laid-out rows: the length of their bytes, LAID_OUT with their count, the bytes.
+void CHeldRows::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
+{
+    static_cast<void>(path);  // the end of the row
+    Add(rowText, OPEN_FAILED | static_cast<unsigned>(error));
+}
+
+// A row in a chunk: its length, its first field's length (or OPEN_FAILED with the
+// errno), its bytes. A run of laid-out rows: the length of their bytes, LAID_OUT with
+// their count, the bytes.
 void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
 {
     if (!AddLaidOut(rowText, firstField)) {
@@ -52,7 +67,7 @@ void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
 // the layout leaves the row as it is.
 bool CHeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
 {
-    if (m_pLayout == nullptr || firstField == NO_FIRST_FIELD)
+    if (m_pLayout == nullptr || firstField == NO_FIRST_FIELD || (firstField & OPEN_FAILED) != 0)
         return false;
     const std::size_t before = m_chunk.size();
     const bool fresh = m_nRun == NO_RUN;
@@ -119,6 +134,8 @@ bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, RowLayout* layout,
             sink.AddRow(text);
         else if ((header[1] & LAID_OUT) != 0)
             layout->AddLaidOut(text, header[1] & ~LAID_OUT);
+        else if ((header[1] & OPEN_FAILED) != 0)
+            sink.AddOpenFailedRow(text, text.substr(OPEN_FAILED_PREFIX), static_cast<int>(header[1] & ~OPEN_FAILED));
         else
             sink.AddFileRow(text, header[1]);
         if (!goOn())

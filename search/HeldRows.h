@@ -31,6 +31,7 @@ public:
     void Begin(std::size_t index);
     void AddRow(std::string_view rowText) override;
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
+    void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override;
     // Before each read: the file due hands on the rows it has, so that they stream.
     void BeforeRead();
     // The file's rows are complete; `lastOfRun`: it is the last file of the run.

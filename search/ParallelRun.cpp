@@ -59,6 +59,20 @@ public:
             m_bOn = m_goOn();
         }
     }
+    void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override
+    {
+        if (m_bOn) {
+            m_sink.AddOpenFailedRow(rowText, path, error);
+            m_bOn = m_goOn();
+        }
+    }
+    void SkipSinkFile(std::string_view path) override
+    {
+        if (m_bOn) {
+            m_sink.SkipSinkFile(path);
+            m_bOn = m_goOn();
+        }
+    }
 
 private:
     RowSink& m_sink;
@@ -73,7 +87,6 @@ CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& s
       m_settings(settings),
       m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
       m_queue(parallel.heldRowLimit),
-      m_sinkFiles(parallel.sinkFiles),
       m_pLayout(parallel.layout)
 {
     m_walk.SetOnQueued([this](std::size_t count) { m_queue.Signal(count); });
@@ -160,7 +173,6 @@ void CParallelRun::Work()
     OwnDescriptorTable();
     CParentFolder anchor;
     CFileSearcher searcher(m_request, m_settings, &m_bStop);
-    searcher.SetSinkFiles(&m_sinkFiles);
     searcher.SetDiskWaitHook([this] { m_readAhead->OnDiskWait(); });
     CHeldRows rows(m_queue, m_pLayout);
     std::vector<CFileQueue::Task> tasks;
@@ -193,7 +205,7 @@ void CParallelRun::Work()
 }
 
 // The caller's thread: the rows due, in walk order, and the files a worker left (it
-// had no descriptor for them, or the sink writes to them), searched here in their turn.
+// had no descriptor for them, or the sink writes to them), dealt with here in their turn.
 void CParallelRun::HandRows(RowSink& sink)
 {
     const std::function<bool()> goOn = [this] {

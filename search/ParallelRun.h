@@ -56,7 +56,6 @@ private:
     CFolderWalk m_walk;
     CFileQueue m_queue;
     std::optional<CReadAhead> m_readAhead;  // made by Start
-    const std::vector<FileIdentity>& m_sinkFiles;
     RowLayout* m_pLayout;
     std::atomic<bool> m_bStop{false};  // every thread ends soon; the searchers look at it before each read
     int m_nWorkers = 0;

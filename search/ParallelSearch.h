@@ -2,9 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "search/FileIdentity.h"
 #include "search/RowLayout.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
@@ -41,11 +39,6 @@ struct ParallelSettings {
     int readersAhead = READERS_AHEAD;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
-    // Files the sink writes to (the output of pelkin-find, when it is a file in the
-    // tree searched): what such a file holds depends on the rows handed on before it
-    // is read, so a worker leaves it to the caller's thread, which searches it in its
-    // turn, when the sink has had exactly the rows RunSearch would have given it.
-    std::vector<FileIdentity> sinkFiles{};
     // When set, the workers lay out the rows it takes, and the caller's thread hands
     // them to it in runs (RowLayout::AddLaidOut) in their place among the sink's rows.
     // A stop then takes effect between runs. Kept by the caller.

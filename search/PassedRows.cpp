@@ -9,33 +9,37 @@ CPassedRows::CPassedRows(RowSink& sink, RowLayout* layout, std::size_t skip)
 
 CPassedRows::~CPassedRows() = default;
 
-// Whether the next row is one the sink already has.
-bool CPassedRows::Skipped()
+template <typename Call>
+void CPassedRows::Pass(Call call)
 {
-    if (m_nSkip == 0)
-        return false;
-    --m_nSkip;
-    return true;
+    if (m_nSkip > 0) {
+        --m_nSkip;
+        return;
+    }
+    m_bInSink = true;
+    call();
+    m_bInSink = false;
+    ++m_nPassed;
 }
 
 void CPassedRows::AddRow(std::string_view rowText)
 {
-    if (Skipped())
-        return;
-    m_bInSink = true;
-    m_sink.AddRow(rowText);
-    m_bInSink = false;
-    ++m_nPassed;
+    Pass([&] { m_sink.AddRow(rowText); });
 }
 
 void CPassedRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
 {
-    if (Skipped())
-        return;
-    m_bInSink = true;
-    m_sink.AddFileRow(rowText, firstFieldLength);
-    m_bInSink = false;
-    ++m_nPassed;
+    Pass([&] { m_sink.AddFileRow(rowText, firstFieldLength); });
+}
+
+void CPassedRows::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
+{
+    Pass([&] { m_sink.AddOpenFailedRow(rowText, path, error); });
+}
+
+void CPassedRows::SkipSinkFile(std::string_view path)
+{
+    Pass([&] { m_sink.SkipSinkFile(path); });
 }
 
 bool CPassedRows::LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const

@@ -20,7 +20,8 @@ public:
     // receiver's form and returns true; or returns false, with `out` unchanged, for a
     // row that is to go to the sink's AddFileRow in its turn instead (rows it has no
     // form for, or rare ones that need the caller's thread). Called on several
-    // threads at once, so it must change nothing that is shared.
+    // threads at once, so it must change nothing that is shared. Open-failure rows
+    // never come here: they go to the sink's AddOpenFailedRow in their turn.
     virtual bool LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const = 0;
 
     // On the caller's thread, in row order: `rows` rows laid out by LayOut, their

@@ -28,6 +28,21 @@ public:
         static_cast<void>(firstFieldLength);
         AddRow(rowText);
     }
+
+    // The open-failure row of a file: `path` is the file's path as collected (the end
+    // of rowText) and `error` the errno its opening met (0: it is no regular file). A
+    // sink that does not override this takes the row as AddFileRow(rowText, rowText.size()).
+    virtual void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
+    {
+        static_cast<void>(path);
+        static_cast<void>(error);
+        AddFileRow(rowText, rowText.size());
+    }
+
+    // A file not searched because the sink writes to it (SearchSettings::sinkFiles),
+    // in its place among the rows; it gives no row. A sink that does not override this
+    // hears nothing of it.
+    virtual void SkipSinkFile(std::string_view path) { static_cast<void>(path); }
 };
 
 }  // namespace pelkin

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "search/FileIdentity.h"
 #include "search/RowSink.h"
 #include "search/Vectorization.h"
 
@@ -30,7 +32,8 @@ inline constexpr const char* OPEN_FAILED_FORMAT = "Could not open file %s";
 // reads the file.
 using FileReadHook = std::function<void(std::string_view path, std::uint64_t offset)>;
 
-// How a run goes about its work. Nothing here changes the rows, but a stop ends them early.
+// How a run goes about its work. Nothing here changes the rows, but a stop ends them
+// early, the sink's own files are passed over and firstMatchOnly keeps a file's first row.
 struct SearchSettings {
     VectorWidth vectorWidth = WidestVectorWidth();  // of the hot loops
     FileReadHook readHook;                          // none: files are just read
@@ -38,6 +41,13 @@ struct SearchSettings {
     // ends soon, opening no further file and reading no further block (the sink may
     // set it, as a front end whose output failed does). The run still returns true.
     const std::atomic<bool>* stop = nullptr;
+    // Files the sink writes to (the output of pelkin-find, when it is a file in the
+    // tree searched): what such a file holds depends on the rows already made, so it
+    // is never searched; the sink hears of it by SkipSinkFile, in its place.
+    std::vector<FileIdentity> sinkFiles{};
+    // A file's reading ends at its first matching piece, so each file gives at most
+    // one match row (for a list of the files that match).
+    bool firstMatchOnly = false;
 };
 
 // Whether the request can be searched: its find text, folder and pattern (each up

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,97 +15,42 @@
 #include <vector>
 
 #include "search/FileCollector.h"
+#include "tests/cli/FindRun.h"
 #include "tests/hostile/IsolatedRun.h"
 #include "tests/hostile/ProgramRun.h"
 #include "tests/hostile/ReachableProgram.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 namespace pelkin {
 namespace {
 
 using test::TempDir;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using hostile::ProgramOptions;
+using hostile::ProgramResult;
 
-// Runs the built pelkin-find with `args`, without a shell, collecting both outputs;
-// with `stdoutFd` >= 0 its standard output goes there instead.
-Outcome RunFind(const std::vector<std::string>& args, int stdoutFd = -1)
-{
-    std::vector<char*> argv;
-    std::string program = PELKIN_FIND_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    Outcome outcome;
-    if (spawned != 0) {
-        close(outPipe[0]);
-        close(errPipe[0]);
-        return outcome;
-    }
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&outcome.out, &outcome.err};
-    int open = 2;
-    while (open > 0 && poll(fds, 2, 60000) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            char chunk[65536];
-            const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
-            if (got <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            } else {
-                sinks[i]->append(chunk, static_cast<std::size_t>(got));
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return outcome;
-}
+using test::RunFind;
+using test::RunFindInto;
 
 TEST(FindCommand, PrintsMatchRowsAsPathLineText)
 {
     TempDir dir;
     dir.WriteFile("a.txt", "one foo\r\ntwo\nlast foo");
-    const Outcome r = RunFind({"foo", dir.Path()});
-    EXPECT_EQ(r.status, 0);
+    const ProgramResult r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, dir / "a.txt:1:one foo\n" + dir / "a.txt:3:last foo\n");  // a line feed is added where none was
     EXPECT_EQ(r.err, "");
 }
 
-TEST(FindCommand, PrintsAnOpenFailureRowAsItsText)
+TEST(FindCommand, ReportsAFileThatCannotBeOpenedOnStandardError)
 {
     TempDir dir;
     ASSERT_EQ(symlink("nowhere", (dir / "gone.txt").c_str()), 0);
-    const Outcome r = RunFind({"foo", dir.Path()});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Could not open file " + dir / "gone.txt\n");
+    const ProgramResult r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pelkin-find: " + dir / "gone.txt: could not open (No such file or directory)\n");
 }
 
 // A file name may hold the separator byte, even around digits: the path still
@@ -118,20 +61,22 @@ TEST_P(FindCommandSeparatorNames, PrintsThePathWhole)
 {
     TempDir dir;
     const std::string path = dir.WriteFile(GetParam(), "x\n4\x01" "5\x01" "foo\n");
-    const Outcome r = RunFind({"foo", dir.Path()});
-    EXPECT_EQ(r.status, 0);
+    const ProgramResult r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, path + ":2:4\x01" "5\x01" "foo\n");
-    const Outcome raw = RunFind({"--rows", "foo", dir.Path()});
+    const ProgramResult raw = RunFind({"--rows", "foo", dir.Path()});
     EXPECT_EQ(raw.out, path + "\x01" "2\x01" "4\x01" "5\x01" "foo\n" + std::string(1, '\0'));
 }
 
-TEST_P(FindCommandSeparatorNames, PrintsAnOpenFailureRowWhole)
+TEST_P(FindCommandSeparatorNames, ReportsAFileThatCannotBeOpenedWhole)
 {
     TempDir dir;
     const std::string path = dir / GetParam();
     ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
-    const Outcome r = RunFind({"foo", dir.Path()});
-    EXPECT_EQ(r.out, "Could not open file " + path + "\n");
+    const ProgramResult r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.err, "pelkin-find: " + path + ": could not open (No such file or directory)\n");
+    const ProgramResult raw = RunFind({"--rows", "foo", dir.Path()});
+    EXPECT_EQ(raw.out, "Could not open file " + path + std::string(1, '\0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FindCommandSeparatorNames, ::testing::Values(
@@ -142,8 +87,8 @@ TEST(FindCommand, RowsOptionPrintsEveryRowTextAsMadeEndedByNul)
     TempDir dir;
     dir.WriteFile("a.txt", "x foo\nlast foo");
     const std::string path = dir / "a.txt";
-    const Outcome r = RunFind({"--rows", "foo", dir.Path()});
-    EXPECT_EQ(r.status, 0);
+    const ProgramResult r = RunFind({"--rows", "foo", dir.Path()});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, path + "\x01" "1\x01" "x foo\n" + std::string(1, '\0') + path + "\x01" "2\x01" "last foo" + std::string(1, '\0'));
 }
 
@@ -151,8 +96,8 @@ TEST(FindCommand, ExitsWithOneWhenNothingMatches)
 {
     TempDir dir;
     dir.WriteFile("a.txt", "bar\n");
-    const Outcome r = RunFind({"foo", dir.Path()});
-    EXPECT_EQ(r.status, 1);
+    const ProgramResult r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
 }
 
@@ -222,11 +167,11 @@ TEST(FindCommand, ReadableFolderIsSearchedWhateverItIsCalled)
     dir.WriteFile("sub/a.txt", "foo\n");
     ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
     for (const std::string& typed : {dir / "sub", dir / "sub/", dir / "link", dir / "sub/../sub"}) {
-        const Outcome r = RunFind({"foo", typed});
-        EXPECT_EQ(r.status, 0) << typed << ": " << r.err;
+        const ProgramResult r = RunFind({"foo", typed});
+        EXPECT_EQ(r.exitCode, 0) << typed << ": " << r.err;
         EXPECT_EQ(r.err, "") << typed;
     }
-    EXPECT_EQ(RunFind({"bar", dir / "sub"}).status, 1);  // listed, nothing found: no message
+    EXPECT_EQ(RunFind({"bar", dir / "sub"}).exitCode, 1);  // listed, nothing found: no message
 }
 
 TEST(FindCommand, OptionsSetCaseWordAndPattern)
@@ -235,9 +180,9 @@ TEST(FindCommand, OptionsSetCaseWordAndPattern)
     dir.WriteFile("a.txt", "x FOO y\nfoobar\n");
     dir.WriteFile("b.h", "foo\n");
     EXPECT_EQ(RunFind({"foo", dir.Path(), "-p", "*.txt"}).out, dir / "a.txt:1:x FOO y\n" + dir / "a.txt:2:foobar\n");
-    EXPECT_EQ(RunFind({"-c", "--pattern", "*.txt", "foo", dir.Path()}).out, dir / "a.txt:2:foobar\n");
+    EXPECT_EQ(RunFind({"-s", "--pattern", "*.txt", "foo", dir.Path()}).out, dir / "a.txt:2:foobar\n");
     EXPECT_EQ(RunFind({"--whole-word", "-p*.txt", "foo", dir.Path()}).out, dir / "a.txt:1:x FOO y\n");
-    EXPECT_EQ(RunFind({"-cw", "--pattern=*.txt", "FOO", dir.Path()}).out, dir / "a.txt:1:x FOO y\n");
+    EXPECT_EQ(RunFind({"-sw", "--pattern=*.txt", "FOO", dir.Path()}).out, dir / "a.txt:1:x FOO y\n");
     EXPECT_EQ(RunFind({"--match-case", "-p", "*.h", "foo", dir.Path()}).out, dir / "b.h:1:foo\n");
 }
 
@@ -247,15 +192,15 @@ TEST(FindCommand, DefaultPatternNeedsADotInThePath)
     dir.WriteFile("Makefile", "foo\n");
     dir.WriteFile("a.txt", "foo\n");
     EXPECT_EQ(RunFind({"foo", dir.Path()}).out, dir / "a.txt:1:foo\n");
-    EXPECT_EQ(RunFind({"-p", "*", "foo", dir.Path()}).status, 0);
+    EXPECT_EQ(RunFind({"-p", "*", "foo", dir.Path()}).exitCode, 0);
 }
 
 TEST(FindCommand, ArgumentsAfterDoubleDashAreOperands)
 {
     TempDir dir;
     dir.WriteFile("a.txt", "use -c here\n");
-    const Outcome r = RunFind({"--", "-c", dir.Path()});
-    EXPECT_EQ(r.status, 0);
+    const ProgramResult r = RunFind({"--", "-c", dir.Path()});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, dir / "a.txt:1:use -c here\n");
 }
 
@@ -263,8 +208,8 @@ TEST(FindCommand, NothingSearchedExitsWithTwoAndSaysWhy)
 {
     TempDir dir;
     for (const std::vector<std::string>& args : {std::vector<std::string>{"", dir.Path()}, {"foo", ""}, {"-p", "", "foo", dir.Path()}}) {
-        const Outcome r = RunFind(args);
-        EXPECT_EQ(r.status, 2);
+        const ProgramResult r = RunFind(args);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("nothing searched"), std::string::npos) << r.err;
     }
@@ -274,8 +219,8 @@ TEST(FindCommand, BadUsageExitsWithTwoAndAMessage)
 {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"foo"}, {"a", "b", "c"}, {"-x", "a", "b"}, {"--nope", "a", "b"}, {"a", "b", "-p"}}) {
-        const Outcome r = RunFind(args);
-        EXPECT_EQ(r.status, 2);
+        const ProgramResult r = RunFind(args);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("pelkin-find: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
@@ -297,15 +242,15 @@ class FindCommandUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(FindCommandUsage, NamesTheOffendingOptionAsTyped)
 {
-    const Outcome r = RunFind(GetParam().args);
-    EXPECT_EQ(r.status, 2);
+    const ProgramResult r = RunFind(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "pelkin-find: " + GetParam().message + "\nTry 'pelkin-find --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FindCommandUsage, ::testing::Values(
     UsageCase{{"-x", "a", "b"}, "unknown option '-x'"},
-    UsageCase{{"-cxw", "a", "b"}, "unknown option '-x'"},
+    UsageCase{{"-sxw", "a", "b"}, "unknown option '-x'"},
     UsageCase{{"--nope", "a", "b"}, "unknown option '--nope'"},
     UsageCase{{"--rows=1", "a", "b"}, "option '--rows' takes no argument"},
     UsageCase{{"--version=2"}, "option '--version' takes no argument"},
@@ -313,29 +258,28 @@ INSTANTIATE_TEST_SUITE_P(Table, FindCommandUsage, ::testing::Values(
     UsageCase{{"--match-case=yes", "a", "b"}, "option '--match-case' takes no argument"},
     UsageCase{{"--rows", "-xc", "a", "b"}, "unknown option '-x'"},
     UsageCase{{"a", "b", "-p"}, "option '-p' needs an argument"},
-    UsageCase{{"a", "b", "-cp"}, "option '-p' needs an argument"},
+    UsageCase{{"a", "b", "-sp"}, "option '-p' needs an argument"},
     UsageCase{{"a", "b", "--pattern"}, "option '--pattern' needs an argument"},
     UsageCase{{"a", "b", "-j"}, "option '-j' needs an argument"},
     UsageCase{{"-j0", "a", "b"}, "option '-j' needs a number of threads from 1 to 1024, not '0'"},
-    UsageCase{{"-cj", "1025", "a", "b"}, "option '-j' needs a number of threads from 1 to 1024, not '1025'"},
+    UsageCase{{"-sj", "1025", "a", "b"}, "option '-j' needs a number of threads from 1 to 1024, not '1025'"},
     UsageCase{{"--threads=2x", "a", "b"}, "option '--threads' needs a number of threads from 1 to 1024, not '2x'"},
-    UsageCase{{"--threads", "-1", "a", "b"}, "option '--threads' needs a number of threads from 1 to 1024, not '-1'"}));
+    UsageCase{{"--threads", "-1", "a", "b"}, "option '--threads' needs a number of threads from 1 to 1024, not '-1'"},
+    UsageCase{{"--color=yes", "a", "b"}, "option '--color' needs auto, always or never, not 'yes'"},
+    UsageCase{{"a", "b", "--color", "Always"}, "option '--color' needs auto, always or never, not 'Always'"},
+    UsageCase{{"a", "b", "--color"}, "option '--color' needs an argument"},
+    UsageCase{{"--rows", "-c", "a", "b"}, "option '--rows' cannot be combined with --count or --files-with-matches"},
+    UsageCase{{"-l", "a", "b", "--rows"}, "option '--rows' cannot be combined with --count or --files-with-matches"}));
 
 TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
 {
     TempDir dir;
     dir.WriteFile("a.txt", "x FOO y\nfoo\n");
-    setenv("POSIXLY_CORRECT", "1", 1);
-    const Outcome r = RunFind({"FOO", dir.Path(), "-c", "--", "-p"});
-    unsetenv("POSIXLY_CORRECT");
-    EXPECT_EQ(r.status, 2);  // "-p" after "--" is a third operand
-    const Outcome ok = [&dir] {
-        setenv("POSIXLY_CORRECT", "1", 1);
-        Outcome o = RunFind({"FOO", dir.Path(), "-c"});
-        unsetenv("POSIXLY_CORRECT");
-        return o;
-    }();
-    EXPECT_EQ(ok.status, 0) << ok.err;
+    ProgramOptions posixly;
+    posixly.environment = {"POSIXLY_CORRECT=1"};
+    EXPECT_EQ(RunFind({"FOO", dir.Path(), "-s", "--", "-p"}, posixly).exitCode, 2);  // "-p" after "--" is a third operand
+    const ProgramResult ok = RunFind({"FOO", dir.Path(), "-s"}, posixly);
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_EQ(ok.out, dir / "a.txt:1:x FOO y\n");
 }
 
@@ -359,10 +303,7 @@ TEST(FindCommand, WriteFailureEndsTheRunAtOnceWithTwo)
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
-        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(full, 0);
-        const Outcome r = RunFind({threads, "foo", dir.Path()}, full);
-        close(full);
+        const ProgramResult r = RunFindInto({threads, "foo", dir.Path()}, "/dev/full");
 
         std::set<std::string> opened;
         alignas(inotify_event) char events[65536];
@@ -376,7 +317,7 @@ TEST(FindCommand, WriteFailureEndsTheRunAtOnceWithTwo)
             }
         }
         close(watch);
-        EXPECT_EQ(r.status, 2) << threads;
+        EXPECT_EQ(r.exitCode, 2) << threads;
         EXPECT_EQ(r.err, "pelkin-find: cannot write the output: No space left on device\n") << threads;
         if (std::string(threads) == "-j1") {
             EXPECT_EQ(opened.count(second), 0u) << "the run went on after the output had failed";
@@ -393,44 +334,19 @@ TEST(FindCommand, ReaderThatGoesAwayEndsTheRun)
     for (int i = 0; i < 400000; ++i)
         many += "foo\n";
     dir.WriteFile("a.txt", many);
-    for (const char* threadOption : {"-j1", "-j3"}) {
+    for (const char* threads : {"-j1", "-j3"}) {
         for (const bool ignorePipe : {false, true}) {
-            int fds[2];
-            ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-            posix_spawnattr_t attributes;
-            posix_spawnattr_init(&attributes);
-            sigset_t pipeOnly;
-            sigemptyset(&pipeOnly);
-            sigaddset(&pipeOnly, SIGPIPE);
-            const auto previous = signal(SIGPIPE, ignorePipe ? SIG_IGN : SIG_DFL);
-            if (!ignorePipe) {
-                posix_spawnattr_setsigdefault(&attributes, &pipeOnly);
-                posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-            }
-            std::string program = PELKIN_FIND_PATH;
-            std::string text = "foo";
-            std::string folder = dir.Path();
-            std::string threads = threadOption;
-            char* argv[] = {program.data(), threads.data(), text.data(), folder.data(), nullptr};
-            pid_t pid = 0;
-            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ), 0);
-            signal(SIGPIPE, previous);
-            posix_spawn_file_actions_destroy(&actions);
-            posix_spawnattr_destroy(&attributes);
-            close(fds[1]);
-            char first[64];
-            EXPECT_GT(read(fds[0], first, sizeof first), 0);
-            close(fds[0]);
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ProgramOptions options;
+            options.closeOutputAfter = 1;
+            options.ignoreSigpipe = ignorePipe;
+            const ProgramResult r = RunFind({threads, "foo", dir.Path()}, options);
+            EXPECT_FALSE(r.timedOut) << threads;
+            EXPECT_FALSE(r.out.empty()) << threads;
             if (ignorePipe) {
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << threadOption;
+                EXPECT_EQ(r.exitCode, 2) << threads;
+                EXPECT_EQ(r.signal, 0) << threads;
             } else {
-                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status << threadOption;
+                EXPECT_EQ(r.signal, SIGPIPE) << threads;
             }
         }
     }
@@ -439,26 +355,24 @@ TEST(FindCommand, ReaderThatGoesAwayEndsTheRun)
 TEST(FindCommand, HelpAndVersionReportAFailedWrite)
 {
     for (const char* option : {"--help", "--version"}) {
-        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(full, 0);
-        const Outcome r = RunFind({option}, full);
-        close(full);
-        EXPECT_EQ(r.status, 2) << option;
+        const ProgramResult r = RunFindInto({option}, "/dev/full");
+        EXPECT_EQ(r.exitCode, 2) << option;
         EXPECT_NE(r.err.find("pelkin-find: cannot write the output: "), std::string::npos) << r.err;
     }
 }
 
 TEST(FindCommand, HelpAndVersion)
 {
-    const Outcome help = RunFind({"--help"});
-    EXPECT_EQ(help.status, 0);
+    const ProgramResult help = RunFind({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: pelkin-find [OPTIONS] FIND_TEXT FOLDER\n", 0), 0u);
-    for (const char* option : {"--match-case", "--whole-word", "--pattern", "--threads", "--rows", "--help", "--version"})
+    for (const char* option : {"--ignore-case", "--match-case", "--case-sensitive", "--whole-word", "--pattern", "--count",
+                               "--files-with-matches", "--color", "--threads", "--rows", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunFind({"-h"}).out, help.out);
 
-    const Outcome version = RunFind({"--version"});
-    EXPECT_EQ(version.status, 0);
+    const ProgramResult version = RunFind({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "pelkin-find 1.0.0.1\n");
 }
 
@@ -469,8 +383,8 @@ TEST(FindCommand, ManyRowsAllArriveThroughTheBlockBuffer)
     for (int i = 0; i < 200000; ++i)
         content += "foo " + std::to_string(i) + "\n";
     dir.WriteFile("big.txt", content);
-    const Outcome r = RunFind({"foo", dir.Path()});
-    EXPECT_EQ(r.status, 0);
+    const ProgramResult r = RunFind({"foo", dir.Path()});
+    EXPECT_EQ(r.exitCode, 0);
     std::size_t lines = 0;
     for (char c : r.out)
         lines += c == '\n';

@@ -7,22 +7,30 @@
 #include <string>
 #include <string_view>
 
+#include "cli/ErrorReport.h"
+#include "cli/MatchMarker.h"
 #include "cli/OutputBuffer.h"
 #include "cli/RowPrinter.h"
+#include "search/LineMatcher.h"
 
 namespace pelkin {
 namespace {
 
-// Everything written to a pipe by `print`, read back after the buffer has gone.
+using namespace std::string_literals;
+
+// Everything written to a pipe by `print`, read back after the buffer has gone; the
+// printer's messages go to the same pipe, so their place among the rows shows.
 template <typename Print>
-std::string Printed(bool rawRows, std::size_t capacity, Print print)
+std::string Printed(FindOptions::Form form, std::size_t capacity, Print print, MatchMarker* marker = nullptr)
 {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     {
         OutputBuffer out(fds[1], capacity);
-        RowPrinter printer(out, rawRows);
+        ErrorReport errors(out, fds[1]);
+        RowPrinter printer(out, errors, form, marker);
         print(printer);
+        printer.Finish();
     }
     close(fds[1]);
     std::string text;
@@ -32,6 +40,12 @@ std::string Printed(bool rawRows, std::size_t capacity, Print print)
         text.append(chunk, static_cast<std::size_t>(got));
     close(fds[0]);
     return text;
+}
+
+template <typename Print>
+std::string Printed(bool rawRows, std::size_t capacity, Print print)
+{
+    return Printed(rawRows ? FindOptions::Form::Rows : FindOptions::Form::Lines, capacity, print);
 }
 
 struct PrintCase {
@@ -89,17 +103,138 @@ INSTANTIATE_TEST_SUITE_P(Table, RowPrinterFileRows, ::testing::Values(
     FileRowCase{"/a\x01" "1\x01" "text\n", 1, "/a:1:text\n"},
     FileRowCase{"/a\x01" "1\x01" "text\n", 99, "/a:1:text\n"}));
 
-TEST(RowPrinter, RawRowsAreFollowedByNulAndCounted)
+TEST(RowPrinter, RawRowsAreFollowedByNulAndMatchRowsCounted)
 {
     std::size_t count = 0;
     const std::string out = Printed(true, 8, [&count](RowPrinter& p) {
         p.AddRow("/a\x01" "1\x01" "x\n");
         p.AddRow("Could not open file /b with a long name");
-        count = p.RowCount();
+        p.AddOpenFailedRow("Could not open file /c", "/c", ENOENT);
+        count = p.MatchCount();
     });
-    EXPECT_EQ(count, 2u);
-    EXPECT_EQ(out, std::string("/a\x01" "1\x01" "x\n") + '\0' + "Could not open file /b with a long name" + '\0');
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(out, std::string("/a\x01" "1\x01" "x\n") + '\0' + "Could not open file /b with a long name" + '\0' +
+                       "Could not open file /c" + '\0');
 }
+
+// Every form on one stream of rows: match rows of three files, an open failure and
+// the output passed over between them. Messages stand in their place.
+struct FormCase {
+    const char* name;
+    FindOptions::Form form;
+    std::string printed;
+};
+
+void PrintTo(const FormCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RowPrinterForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(RowPrinterForms, PrintsEachFormWithItsMessagesInPlace)
+{
+    std::size_t matches = 0;
+    const std::string out = Printed(GetParam().form, 16, [&matches](RowPrinter& p) {
+        p.AddFileRow("/a\x01" "1\x01" "x\n", 2);
+        p.AddFileRow("/a\x01" "4\x01" "y", 2);
+        p.AddOpenFailedRow("Could not open file /b", "/b", EACCES);
+        p.AddFileRow("/c:\x01" "2\x01" "z\n", 3);
+        p.SkipSinkFile("/out");
+        p.AddOpenFailedRow("Could not open file /fifo", "/fifo", 0);
+        p.AddFileRow("/d\x01" "9\x01" "w\n", 2);
+        matches = p.MatchCount();
+    });
+    EXPECT_EQ(out, GetParam().printed);
+    EXPECT_EQ(matches, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RowPrinterForms, ::testing::Values(
+    FormCase{"Lines", FindOptions::Form::Lines,
+             "/a:1:x\n/a:4:y\npelkin-find: /b: could not open (Permission denied)\n/c::2:z\n"
+             "pelkin-find: /out: input file is also the output\n"
+             "pelkin-find: /fifo: could not open (not a regular file)\n/d:9:w\n"},
+    FormCase{"Counts", FindOptions::Form::Counts,
+             "/a:2\npelkin-find: /b: could not open (Permission denied)\n/c::1\n"
+             "pelkin-find: /out: input file is also the output\n"
+             "pelkin-find: /fifo: could not open (not a regular file)\n/d:1\n"},
+    FormCase{"Files", FindOptions::Form::Files,
+             "/a\npelkin-find: /b: could not open (Permission denied)\n/c:\n"
+             "pelkin-find: /out: input file is also the output\n"
+             "pelkin-find: /fifo: could not open (not a regular file)\n/d\n"},
+    FormCase{"Rows", FindOptions::Form::Rows,
+             "/a\x01" "1\x01" "x\n" "\0" "/a\x01" "4\x01" "y" "\0" "Could not open file /b" "\0"
+             "/c:\x01" "2\x01" "z\n" "\0" "pelkin-find: /out: input file is also the output\n"
+             "Could not open file /fifo" "\0" "/d\x01" "9\x01" "w\n" "\0"s}),
+    [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+TEST(RowPrinter, ColoursPathNumberAndMatchesAsRipgrepDoes)
+{
+    MatchMarker marker("foo", false, false);
+    const auto print = [](RowPrinter& p) {
+        p.AddFileRow("/a\x01" "3\x01" "x Foo foo\n", 2);
+        p.AddFileRow("/a\x01" "5\x01" "foo", 2);
+    };
+    EXPECT_EQ(Printed(FindOptions::Form::Lines, 16, print, &marker),
+              "\x1b[0m\x1b[35m/a\x1b[0m:\x1b[0m\x1b[32m3\x1b[0m:x \x1b[0m\x1b[1m\x1b[31mFoo\x1b[0m "
+              "\x1b[0m\x1b[1m\x1b[31mfoo\x1b[0m\n"
+              "\x1b[0m\x1b[35m/a\x1b[0m:\x1b[0m\x1b[32m5\x1b[0m:\x1b[0m\x1b[1m\x1b[31mfoo\x1b[0m\n");
+    EXPECT_EQ(Printed(FindOptions::Form::Counts, 16, print, &marker), "\x1b[0m\x1b[35m/a\x1b[0m:2\n");
+    EXPECT_EQ(Printed(FindOptions::Form::Files, 16, print, &marker), "\x1b[0m\x1b[35m/a\x1b[0m\n");
+    EXPECT_EQ(Printed(FindOptions::Form::Rows, 16, print, &marker),
+              std::string("/a\x01" "3\x01" "x Foo foo\n") + '\0' + "/a\x01" "5\x01" "foo" + '\0');
+}
+
+// The marks, as [match], that a line gets; and the engine's own test must agree that
+// the line matches exactly when it has a mark.
+struct MarkCase {
+    const char* line;
+    const char* findText;
+    bool matchCase;
+    bool wholeWord;
+    const char* marked;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* out)
+{
+    *out << c.line << " / " << c.findText;
+}
+
+class MatchMarkerCases : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MatchMarkerCases, MarksWhatTheEngineMatches)
+{
+    const MarkCase& c = GetParam();
+    MatchMarker marker(c.findText, c.matchCase, c.wholeWord);
+    const std::string_view line = c.line;
+    std::string marked;
+    std::size_t done = 0;
+    const std::vector<MatchMarker::Span>& spans = marker.Find(line);
+    for (const MatchMarker::Span& span : spans) {
+        marked.append(line.substr(done, span.begin - done)).append("[");
+        marked.append(line.substr(span.begin, span.end - span.begin)).append("]");
+        done = span.end;
+    }
+    marked.append(line.substr(done));
+    EXPECT_EQ(marked, c.marked);
+    EXPECT_EQ(!spans.empty(), MatchLine(line, c.findText, c.matchCase, c.wholeWord));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MatchMarkerCases, ::testing::Values(
+    MarkCase{"a Foo b FOO foo", "foo", false, false, "a [Foo] b [FOO] [foo]"},
+    MarkCase{"a Foo b FOO foo", "foo", true, false, "a Foo b FOO [foo]"},
+    MarkCase{"aaaa", "aa", false, false, "[aa][aa]"},                         // not overlapping
+    MarkCase{"\xc3\x89" "COLE \xc3\xa9" "cole", "\xc3\xa9" "cole", false, false, "[\xc3\x89" "COLE] [\xc3\xa9" "cole]"},
+    MarkCase{"\xc4\xb0x", "ix", false, false, "[\xc4\xb0x]"},                // U+0130 folds to a shorter "i"
+    MarkCase{"\xc8\xba" "a", "\xe2\xb1\xa5" "a", false, false, "[\xc8\xba" "a]"},      // U+023A folds to a longer one
+    MarkCase{"\xc3\xa9", "\xa9", false, false, "\xc3\xa9"},                   // never inside a character
+    MarkCase{"x\xff foo", "foo", false, false, "x\xff [foo]"},
+    MarkCase{"foo x  foo foo.y foobar\n", "foo", false, true, "[foo] x  [foo] foo.y foobar\n"},
+    MarkCase{"x FOO\n", "foo", false, true, "x [FOO]\n"},                     // the line feed belongs to no word
+    MarkCase{"x FOO", "foo", false, true, "x [FOO]"},
+    MarkCase{"x FOO", "foo", true, true, "x FOO"},
+    MarkCase{"a b", "a b", false, true, "a b"}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(OutputBuffer, ReportsAFailedWrite)
 {

@@ -19,13 +19,13 @@ constexpr const char* kFind = PELKIN_FIND_PATH;
 
 class CliTest : public HostileTest {
 protected:
-    // The raw rows (--rows) of pelkin-find -c -p PATTERN ARGS..., with its default
+    // The raw rows (--rows) of pelkin-find -s -p PATTERN ARGS..., with its default
     // threads (in `out` also when the output goes to a file). Unless ARGS choose the
     // threads, the same run with one thread (-j 1) must give the same bytes and the
     // same exit, also when the output goes to a file that the tree holds.
     ProgramResult Find(std::vector<std::string> args, const ProgramOptions& options = {})
     {
-        std::vector<std::string> argv{kFind, "--rows", "-c", "-p", "*"};
+        std::vector<std::string> argv{kFind, "--rows", "-s", "-p", "*"};
         argv.insert(argv.end(), args.begin(), args.end());
         const auto run = [&] {
             ProgramResult result = RunProgram(argv, options);
@@ -40,6 +40,7 @@ protected:
         const ProgramResult oneThread = run();
         EXPECT_EQ(result.exitCode, oneThread.exitCode);
         EXPECT_TRUE(result.out == oneThread.out) << "the rows differ from one thread's";
+        EXPECT_EQ(result.err, oneThread.err);
         return result;
     }
     // Whether ARGS hold -j or --threads among their options (before any "--").
@@ -118,18 +119,18 @@ TEST_F(CliTest, SpecialFilesEndTheRunWithTheirRows)
     ProgramResult result = Find({"needle", Root()}, Options(10));
 
     ASSERT_FALSE(result.timedOut) << "pelkin-find hung";
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;  // no line matched
     EXPECT_EQ(Sorted(UnpackRows(result.out)),
               Sorted({OpenFailedRow(InRoot("fifo")), OpenFailedRow(InRoot("socket")),
                       OpenFailedRow(InRoot("zero")), OpenFailedRow(InRoot("urandom")),
                       OpenFailedRow(InRoot("dangling"))}));
 }
 
-TEST_F(CliTest, OutputWrittenIntoTheSearchedTreeDoesNotFeedItself)
+TEST_F(CliTest, OutputWrittenIntoTheSearchedTreeIsNotSearched)
 {
     // 2000 matching files in the folder listed first, the output in the one listed
-    // second: it is read once megabytes of rows have been written to it, by any
-    // number of threads just as by one.
+    // second: by the time it comes it holds megabytes of rows, and it is passed over,
+    // by any number of threads just as by one.
     MakeFolder(InRoot("a"));
     MakeFolder(InRoot("b"));
     const std::vector<std::string> listed = ListedNames(Root());
@@ -148,10 +149,9 @@ TEST_F(CliTest, OutputWrittenIntoTheSearchedTreeDoesNotFeedItself)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> rows = UnpackRows(result.out);
     const auto ofOutput = std::count_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(output); });
-    std::printf("[ figures  ] 2000 matching files, output inside the tree: %zu rows, %zd of them of the output\n",
-                rows.size(), ofOutput);
-    EXPECT_GT(ofOutput, 0) << "the output was not read once rows had been written to it";
-    EXPECT_LT(rows.size(), 20000u);
+    EXPECT_EQ(ofOutput, 0) << "the output was searched";
+    EXPECT_EQ(rows.size(), 2000u);
+    EXPECT_EQ(result.err, "pelkin-find: " + output + ": input file is also the output\n");
 }
 
 TEST_F(CliTest, DeepTreeUnderThirtyTwoOpenFilesIsFoundCompletelyOnAnyNumberOfThreads)

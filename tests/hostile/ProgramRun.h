@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,10 +23,16 @@ struct ProgramOptions {
     std::string stdoutPath;     // standard output to this file instead of a pipe
     int maxOpenFiles = 0;       // RLIMIT_NOFILE; 0 keeps the limit
     std::uint64_t maxAddressSpace = 0;  // RLIMIT_AS in bytes; 0 keeps the limit
+    bool appendStdout = false;  // with stdoutPath: appended to instead of emptied
+    bool stdoutTerminal = false;  // standard output a terminal (a raw pseudo-terminal), read into `out`
+    bool stderrToStdout = false;  // standard error goes where standard output goes
+    std::vector<std::string> environment;  // in the child: "NAME=VALUE" sets NAME, "NAME" unsets it
+    std::size_t closeOutputAfter = 0;      // once this many bytes came, standard output's reader goes away
+    bool ignoreSigpipe = false;  // SIGPIPE ignored in the child (else its default action)
 };
 
 // Runs argv[0] with argv (no shell; the strings go to execve as they are),
-// with standard input from /dev/null.
+// with standard input from /dev/null; killed once the time limit has passed.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
 }  // namespace pelkin::hostile

@@ -73,8 +73,10 @@ public:
     ~ActingAsNobody()
     {
         if (geteuid() != 0 && seteuid(0) == 0) {
-            static_cast<void>(setegid(0));
-            static_cast<void>(setgroups(m_groups.size(), m_groups.data()));
+            const bool groupBack = setegid(0) == 0;
+            const bool groupsBack = setgroups(m_groups.size(), m_groups.data()) == 0;
+            if (!groupBack || !groupsBack)
+                qWarning("could not take back root's groups");
         }
     }
     ActingAsNobody(const ActingAsNobody&) = delete;

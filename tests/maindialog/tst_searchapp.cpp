@@ -97,15 +97,25 @@ void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("wayland");
-    QTest::newRow("no arguments") << QStringList() << QString() << QString();
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM
+    QTest::newRow("no arguments") << QStringList() << QString() << QString() << QString();
     QTest::newRow("arguments change nothing") << QStringList{"-platform", "offscreen", "needle", "/tmp"} << QString()
-                                              << QString();
-    QTest::newRow("a display that does not answer") << QStringList() << QStringLiteral(":987") << QString();
-    QTest::newRow("a display socket that does not answer") << QStringList() << QStringLiteral("unix:986.0") << QString();
-    QTest::newRow("a Wayland display whose socket is gone") << QStringList() << QString() << QStringLiteral("wayland-gone");
+                                              << QString() << QString();
+    QTest::newRow("a display that does not answer") << QStringList() << QStringLiteral(":987") << QString() << QString();
+    QTest::newRow("a display socket that does not answer") << QStringList() << QStringLiteral("unix:986.0") << QString()
+                                                           << QString();
+    QTest::newRow("a Wayland display whose socket is gone") << QStringList() << QString()
+                                                            << QStringLiteral("wayland-gone") << QString();
     QTest::newRow("a Wayland socket path that is gone") << QStringList() << QString()
-                                                        << m_runtime.filePath(QStringLiteral("no-socket"));
-    QTest::newRow("stale Wayland and stale X") << QStringList() << QStringLiteral(":987") << QStringLiteral("wayland-gone");
+                                                        << m_runtime.filePath(QStringLiteral("no-socket")) << QString();
+    QTest::newRow("stale Wayland and stale X") << QStringList() << QStringLiteral(":987") << QStringLiteral("wayland-gone")
+                                               << QString();
+    // Qt itself aborts on both: a platform that is not installed, and an X server that
+    // refuses the connection (nothing listens on the loopback's port 6000 + 187).
+    QTest::newRow("a platform that is not installed") << QStringList() << QString() << QString()
+                                                      << QStringLiteral("nosuchplatform");
+    QTest::newRow("an X server that refuses") << QStringList() << QStringLiteral("127.0.0.1:187") << QString()
+                                              << QString();
 }
 
 void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
@@ -113,6 +123,7 @@ void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
     QFETCH(QStringList, arguments);
     QFETCH(QString, display);
     QFETCH(QString, wayland);
+    QFETCH(QString, platform);
     QProcess pelkin;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -121,6 +132,8 @@ void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
         env.insert(QStringLiteral("DISPLAY"), display);
     if (!wayland.isEmpty())
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     pelkin.setProcessEnvironment(env);
     pelkin.start(QStringLiteral(PELKIN_EXECUTABLE), arguments);

@@ -92,7 +92,7 @@ TEST_P(ParallelOracleCli, OutputIsThatOfOneThread)
     const SearchRequest request = test::RandomRequest(root, seed);
     std::vector<std::string> arguments = {"--rows", "-p", request.pattern};
     if (request.matchCase)
-        arguments.push_back("-c");
+        arguments.push_back("-s");
     if (request.wholeWord)
         arguments.push_back("-w");
     const auto run = [&](const std::string& threads) {

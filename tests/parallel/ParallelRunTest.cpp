@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Stalls, HeldRowsLimit,
 struct StopCase {
     const char* name;
     int threads;
-    bool leftToCaller;  // every file one the sink writes to, so that the caller's thread searches it
+    bool leftToCaller;  // every file one the sink writes to, so that the caller's thread deals with it
 };
 
 void PrintTo(const StopCase& stopCase, std::ostream* out)
@@ -274,6 +274,10 @@ TEST_P(ParallelStop, EndsEveryThreadAtOnceAndHandsOnNoFurtherRow)
             RecordingSink::AddFileRow(rowText, firstFieldLength);
             *stop = true;  // as a front end does when its output fails
         }
+        void SkipSinkFile(std::string_view path) override
+        {
+            AddFileRow(path, path.size());  // as a front end that reports it
+        }
     } sink;
     sink.stop = &stop;
     ParallelReport report;
@@ -281,7 +285,7 @@ TEST_P(ParallelStop, EndsEveryThreadAtOnceAndHandsOnNoFurtherRow)
     for (const std::string& file : files) {
         struct stat st {};
         if (stopCase.leftToCaller && stat(file.c_str(), &st) == 0)
-            parallel.sinkFiles.emplace_back(st.st_dev, st.st_ino);
+            settings.sinkFiles.emplace_back(st.st_dev, st.st_ino);
     }
     if (stopCase.threads == 1)
         RunSearch(NeedleIn(dir), sink, settings);

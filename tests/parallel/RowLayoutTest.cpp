@@ -71,8 +71,9 @@ TEST_P(RowLayoutRun, GivesTheOneThreadRowsLaidOutInRuns)
     EXPECT_EQ(sink.firstFieldLengths, oneThread.firstFieldLengths);
     EXPECT_TRUE(sink.countsAgree);
     EXPECT_GT(sink.runs, 1U);
+    // Open-failure rows go to the sink's AddOpenFailedRow, with their errno, in their turn.
     if (layoutCase.leaveEvery == 0)
-        EXPECT_EQ(sink.laidOutRows, oneThread.rows.size());
+        EXPECT_EQ(sink.laidOutRows, oneThread.rows.size() - 1);
     else
         EXPECT_LT(sink.laidOutRows, oneThread.rows.size());
     EXPECT_LE(report.peakHeldBytes, layoutCase.heldRowLimit);
