@@ -1,11 +1,16 @@
 // One search through the main window, offscreen, as the user runs it: the find
 // text and folder typed in, then OnFind, timed from the call until the rows are
 // painted and until the last row is shown (scrolled to and painted). Prints the
-// rows, their text bytes, the times, the process's peak resident memory, and
-// what stays resident after a later search of a few rows and after emptying the
-// list. bench/window.sh runs it against pelkin-find on the same tree.
+// rows, their text bytes, the times (and how long the window's thread was busy
+// during OnFind), the process's peak resident memory, and what stays resident after
+// a later search of a few rows and after emptying the list. The tree is read first
+// by OnFind, so a cold cache stays cold for it; the search alone (rows counted, no
+// window) comes last. bench/window.sh runs it against pelkin-find on the same tree.
 //
-//   window_bench FIND_TEXT FOLDER [LATER_FIND_TEXT]
+//   window_bench [-j THREADS] FIND_TEXT FOLDER [LATER_FIND_TEXT]
+//
+// -j: the threads OnFind searches with (default: the CPUs it may run on; 1 is the
+// one-thread search the window used to run).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -16,11 +21,14 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "ui/resources/ResourceIds.h"
+#include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
@@ -46,6 +54,14 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Processor time of the calling thread so far, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double Mib(long kib)
@@ -82,45 +98,43 @@ void SettleAndPaint(pelkin::CSearchDlg& dlg)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: window_bench FIND_TEXT FOLDER [LATER_FIND_TEXT]\n");
+    int threads = 0;
+    int first = 1;
+    if (argc > 2 && std::string_view(argv[1]) == "-j") {
+        threads = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc - first < 2 || threads < 0) {
+        std::fprintf(stderr, "usage: window_bench [-j THREADS] FIND_TEXT FOLDER [LATER_FIND_TEXT]\n");
         return 2;
     }
+    const char* findText = argv[first];
+    const char* folder = argv[first + 1];
+    const char* later = argc > first + 2 ? argv[first + 2] : "\x7f\x7f no such text \x7f\x7f";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     pelkin::CSearchDlg dlg;
     if (!dlg.Create())
         return 1;
+    dlg.SetSearchThreads(threads);
     dlg.resize(1000, 700);
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))
         return 1;
     auto* list = qobject_cast<pelkin::CResultList*>(dlg.GetDlgItem(pelkin::IDC_RESULTS));
-    Type(dlg, pelkin::IDC_FIND_WHAT, argv[1]);
-    Type(dlg, pelkin::IDC_FOLDER, argv[2]);
+    Type(dlg, pelkin::IDC_FIND_WHAT, findText);
+    Type(dlg, pelkin::IDC_FOLDER, folder);
     SettleAndPaint(dlg);
-
-    // The bytes of the rows, counted by the same search outside the window (which
-    // also brings the tree into the cache).
-    pelkin::SearchRequest request;
-    request.findText = argv[1];
-    request.folder = argv[2];
-    request.pattern = "*.*";
-    CountingSink counted;
-    QElapsedTimer engineTimer;
-    const double engineCpuStart = CpuSeconds();
-    engineTimer.start();
-    pelkin::RunSearch(request, counted);
-    const double engineOnly = engineTimer.nsecsElapsed() / 1e9;
-    const double engineCpu = CpuSeconds() - engineCpuStart;
     const long startKib = StatusKib("VmRSS");
 
     QElapsedTimer timer;
     const double cpuStart = CpuSeconds();
+    const double threadCpuStart = ThreadCpuSeconds();
     timer.start();
     dlg.OnFind();
     const double found = timer.nsecsElapsed() / 1e9;
+    const double windowThreadBusy = ThreadCpuSeconds() - threadCpuStart;
     SettleAndPaint(dlg);
     const double painted = timer.nsecsElapsed() / 1e9;
     list->scrollToBottom();
@@ -132,7 +146,6 @@ int main(int argc, char** argv)
     const QRect lastRow = list->visualRect(list->model()->index(rows - 1, 0));
     const bool lastRowShown = rows == 0 || list->viewport()->rect().contains(lastRow.center());
 
-    const char* later = argc > 3 ? argv[3] : "\x7f\x7f no such text \x7f\x7f";
     Type(dlg, pelkin::IDC_FIND_WHAT, later);
     dlg.OnFind();
     SettleAndPaint(dlg);
@@ -143,14 +156,30 @@ int main(int argc, char** argv)
     SettleAndPaint(dlg);
     const long emptiedKib = StatusKib("VmRSS");
 
+    // The bytes of the rows, counted by the same search outside the window.
+    pelkin::SearchRequest request;
+    request.findText = findText;
+    request.folder = folder;
+    request.pattern = "*.*";
+    CountingSink counted;
+    QElapsedTimer engineTimer;
+    const double engineCpuStart = CpuSeconds();
+    engineTimer.start();
+    pelkin::RunParallelSearch(request, counted, {},
+                              {.threads = threads > 0 ? threads : pelkin::RunnableCpuCount()});
+    const double engineOnly = engineTimer.nsecsElapsed() / 1e9;
+    const double engineCpu = CpuSeconds() - engineCpuStart;
+
     const double textMib = double(counted.bytes) / (1024.0 * 1024.0);
     const double perRowMib = 64.0 * double(rows) / (1024.0 * 1024.0);
+    std::printf("threads: %d\n", threads > 0 ? threads : pelkin::RunnableCpuCount());
     std::printf("rows: %d\n", rows);
     std::printf("rows counted by the search alone: %lld%s\n", counted.rows, counted.rows == rows ? "" : " (DIFFERENT)");
     std::printf("row text: %.1f MiB\n", textMib);
     std::printf("search alone, rows counted: %.3f s\n", engineOnly);
     std::printf("search alone, processor time: %.3f s\n", engineCpu);
     std::printf("OnFind: %.3f s\n", found);
+    std::printf("OnFind, the window's thread busy: %.3f s\n", windowThreadBusy);
     std::printf("to the rows painted: %.3f s\n", painted);
     std::printf("to the last row shown: %.3f s%s\n", lastShown, lastRowShown ? "" : " (LAST ROW NOT SHOWN)");
     std::printf("to the last row shown, processor time: %.3f s\n", cpu);

@@ -1,13 +1,25 @@
 #!/usr/bin/env python3
-"""Prints the window benchmark's table (bench/window.sh): medians and spreads of
-pelkin-find and of the window, their ratio, and the window's memory, each against
-its target."""
+"""Prints the window benchmark's tables (bench/window.sh): for each search and each
+kind of run (warm, cold, one CPU), the medians of pelkin-find with its default threads
+and with one, and of the window with its default threads and with one (the
+one-thread search it used to run); the ratios that the targets name, taken round by
+round; the window's memory. Then every target missed."""
 import os
 import statistics
 import sys
 
-TARGET_RATIO = 1.3
+KINDS = {"warm": "warm cache", "cold": "cold cache (page cache dropped before each run)",
+         "cpu0": "one CPU (taskset -c 0), warm cache"}
+COMMANDS = ("find", "find1", "window", "window1")
 TARGET_KEPT_MIB = 4.0
+# The few-row search: window / pelkin-find, warm and cold.
+TARGET_FEW_ROWS = 1.2
+# The many-row searches, warm: window / pelkin-find, and window / the one-thread window.
+TARGET_MANY_ROWS = 1.5
+TARGET_AGAINST_ONE_THREAD = 0.8
+# One CPU: the window no slower than the one-thread window; the same code runs there,
+# so only noise separates them, and up to 5 % counts as the same.
+TARGET_ONE_CPU = 1.05
 # What window_bench appends to a value when the run went wrong.
 FLAGS = {
     "rows counted by the search alone": ("(DIFFERENT)", "the rows counted by the search alone differ from the window's"),
@@ -29,57 +41,78 @@ def number(value):
     return float(value.split()[0])
 
 
-def spread(values, unit):
-    return f"{statistics.median(values):.3f} {unit} ({min(values):.3f}-{max(values):.3f})"
+def seconds(out, kind, name, command, run):
+    path = os.path.join(out, f"{kind}-{name}-{command}-{run}")
+    if command.startswith("find"):
+        with open(path) as f:
+            return float(f.read().split()[0])
+    return number(read_window(path)["to the last row shown"])
+
+
+def spread(values, unit=" s"):
+    return f"{statistics.median(values):.3f}{unit} ({min(values):.3f}-{max(values):.3f})"
+
+
+def ratio(out, kind, name, runs, top, bottom):
+    ratios = [seconds(out, kind, name, top, r) / seconds(out, kind, name, bottom, r) for r in runs]
+    return statistics.median(ratios), f"{statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})"
+
+
+def runs_of(out, kind):
+    return sorted({int(f.rsplit("-", 1)[1]) for f in os.listdir(out) if f.startswith(kind + "-")})
 
 
 def main():
-    out, sizes = sys.argv[1], sys.argv[2:]
-    runs = sorted({int(name.rsplit("-", 1)[1]) for name in os.listdir(out)})
-    print()
-    print("pelkin-find -j 1 to /dev/null;"
-          f" window: OnFind until the last row is shown; {len(runs)} alternating runs, median (range)")
-    print()
-    print("| rows | pelkin-find | window | window / pelkin-find | processor time, window / pelkin-find |"
-          " search alone in the window's process | peak RSS | target | kept after emptying |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out, names = sys.argv[1], sys.argv[2:]
     failed = []
-    for size in sizes:
-        find_times, find_cpu, find_rss, window = [], [], [], []
-        for run in runs:
-            with open(os.path.join(out, f"find-{size}-{run}")) as f:
-                seconds, kib, user, system = f.read().split()
-            find_times.append(float(seconds))
-            find_cpu.append(float(user) + float(system))
-            find_rss.append(int(kib) / 1024)
-            window.append(read_window(os.path.join(out, f"window-{size}-{run}")))
-        shown = [number(w["to the last row shown"]) for w in window]
-        alone = [number(w["search alone, rows counted"]) for w in window]
-        peak = [number(w["peak resident"]) for w in window]
-        target = number(window[0]["peak target"])
-        kept = [number(w["after emptying"]) for w in window]
-        ratios = [s / f for s, f in zip(shown, find_times)]
-        ratio = statistics.median(ratios)
-        cpu = [number(w["to the last row shown, processor time"]) for w in window]
-        cpu_ratios = [c / f for c, f in zip(cpu, find_cpu)]
-        print(f"| {int(window[0]['rows']):,} | {spread(find_times, 's')} | {spread(shown, 's')} |"
-              f" {ratio:.2f} ({min(ratios):.2f}-{max(ratios):.2f}) |"
-              f" {statistics.median(cpu_ratios):.2f} ({min(cpu_ratios):.2f}-{max(cpu_ratios):.2f}) | {spread(alone, 's')} |"
-              f" {max(peak):.0f} MiB | {target:.0f} MiB | {max(kept):.1f} MiB |")
-        for key, (flag, meaning) in FLAGS.items():
-            flagged = [run for run, w in zip(runs, window) if flag in w.get(key, "")]
-            if flagged:
-                failed.append(f"{size}: {meaning} (run {', '.join(map(str, flagged))})")
-        if ratio > TARGET_RATIO:
-            failed.append(f"{size}: window / pelkin-find {ratio:.2f} > {TARGET_RATIO}")
-        if max(peak) > target:
-            failed.append(f"{size}: peak RSS {max(peak):.0f} MiB > {target:.0f} MiB")
-        if max(kept) > TARGET_KEPT_MIB:
-            failed.append(f"{size}: {max(kept):.1f} MiB kept after emptying > {TARGET_KEPT_MIB} MiB")
-        print(f"|   | pelkin-find peak RSS {max(find_rss):.0f} MiB | row text {number(window[0]['row text']):.0f} MiB |"
-              " | | | | | |")
+    for kind, title in KINDS.items():
+        runs = runs_of(out, kind)
+        if not runs:
+            continue
+        print()
+        print(f"{title}; {len(runs)} alternating runs, median (range); pelkin-find to a file;"
+              " window: OnFind until the last row is shown")
+        print()
+        print("| search | rows | pelkin-find | -j 1 | window | window, one thread | window / pelkin-find |"
+              " window / one-thread window | window's thread busy | peak RSS (target) | kept after emptying |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for name in names:
+            times = {c: [seconds(out, kind, name, c, r) for r in runs] for c in COMMANDS}
+            window = [read_window(os.path.join(out, f"{kind}-{name}-window-{r}")) for r in runs]
+            against_find, against_find_text = ratio(out, kind, name, runs, "window", "find")
+            against_one, against_one_text = ratio(out, kind, name, runs, "window", "window1")
+            busy = [number(w["OnFind, the window's thread busy"]) for w in window]
+            peak = max(number(w["peak resident"]) for w in window)
+            target = number(window[0]["peak target"])
+            kept = max(number(w["after emptying"]) for w in window)
+            print(f"| {name} | {int(window[0]['rows']):,} | {spread(times['find'])} | {spread(times['find1'])} |"
+                  f" {spread(times['window'])} | {spread(times['window1'])} | {against_find_text} |"
+                  f" {against_one_text} | {spread(busy)} | {peak:.0f} MiB ({target:.0f}) | {kept:.1f} MiB |")
+            for key, (flag, meaning) in FLAGS.items():
+                flagged = [r for r, w in zip(runs, window) if flag in w.get(key, "")]
+                if flagged:
+                    failed.append(f"{kind} {name}: {meaning} (run {', '.join(map(str, flagged))})")
+            if peak > target:
+                failed.append(f"{kind} {name}: peak RSS {peak:.0f} MiB > {target:.0f} MiB")
+            if kept > TARGET_KEPT_MIB:
+                failed.append(f"{kind} {name}: {kept:.1f} MiB kept after emptying > {TARGET_KEPT_MIB} MiB")
+            if kind == "cpu0":
+                if against_one > TARGET_ONE_CPU:
+                    failed.append(f"{kind} {name}: window / one-thread window {against_one:.2f} > {TARGET_ONE_CPU}")
+            elif name == "linux":
+                if against_find > TARGET_FEW_ROWS:
+                    failed.append(f"{kind} {name}: window / pelkin-find {against_find:.2f} > {TARGET_FEW_ROWS}")
+            elif kind == "warm":
+                if against_find > TARGET_MANY_ROWS:
+                    failed.append(f"{kind} {name}: window / pelkin-find {against_find:.2f} > {TARGET_MANY_ROWS}")
+                if against_one > TARGET_AGAINST_ONE_THREAD:
+                    failed.append(f"{kind} {name}: window / one-thread window {against_one:.2f}"
+                                  f" > {TARGET_AGAINST_ONE_THREAD}")
     print()
-    print("Targets: window at most 1.3 x pelkin-find; peak RSS at most the row text + 64 bytes a row + 64 MiB;"
+    print(f"Targets: the few-row search, warm and cold, window at most {TARGET_FEW_ROWS} x pelkin-find;"
+          f" the many-row searches, warm, at most {TARGET_MANY_ROWS} x pelkin-find and"
+          f" {TARGET_AGAINST_ONE_THREAD} x the one-thread window; on one CPU no slower than the one-thread window"
+          f" (within {TARGET_ONE_CPU - 1:.0%}); peak RSS at most the row text + 64 bytes a row + 64 MiB;"
           f" at most {TARGET_KEPT_MIB:.0f} MiB kept once the list is emptied.")
     print("Not met: " + "; ".join(failed) if failed else "All targets met.")
 

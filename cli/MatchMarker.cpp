@@ -1,31 +1,26 @@
 #include "cli/MatchMarker.h"
 
 #include "search/CaseFold.h"
-#include "search/UpToNul.h"
 #include "search/Utf8.h"
 
 namespace pelkin {
 
 MatchMarker::MatchMarker(std::string_view findText, bool matchCase, bool wholeWord)
-    : m_bMatchCase(matchCase), m_bWholeWord(wholeWord)
+    : m_word(findText, matchCase, true), m_bMatchCase(matchCase), m_bWholeWord(wholeWord)
 {
-    findText = UpToNul(findText);
-    if (matchCase)
-        m_strNeedle.assign(findText);
-    else
-        FoldCase(findText, m_strNeedle);
 }
 
 const std::vector<MatchMarker::Span>& MatchMarker::Find(std::string_view line)
 {
     m_spans.clear();
-    if (m_strNeedle.empty())
+    if (m_word.Needle().empty())
         return m_spans;
-    Prepare(line);
-    if (m_bWholeWord)
-        FindWords();
-    else
+    if (m_bWholeWord) {
+        FindWords(line);
+    } else {
+        Prepare(line);
         FindText();
+    }
     return m_spans;
 }
 
@@ -55,34 +50,33 @@ void MatchMarker::Prepare(std::string_view line)
 
 void MatchMarker::FindText()
 {
+    const std::string& needle = m_word.Needle();
     std::size_t from = 0;
     while (true) {
-        const std::size_t hit = m_strFolded.find(m_strNeedle, from);
+        const std::size_t hit = m_strFolded.find(needle, from);
         if (hit == std::string::npos)
             return;
         if (!IsCharacterStart(m_strFolded, hit)) {
             from = hit + 1;
             continue;
         }
-        m_spans.push_back(InLine(hit, hit + m_strNeedle.size()));
-        from = hit + m_strNeedle.size();
+        m_spans.push_back(InLine(hit, hit + needle.size()));
+        from = hit + needle.size();
     }
 }
 
-void MatchMarker::FindWords()
+void MatchMarker::FindWords(std::string_view line)
 {
-    std::string_view haystack = m_strFolded;
-    if (!haystack.empty() && haystack.back() == '\n')
-        haystack.remove_suffix(1);
+    // Folding keeps spaces where they are, so a word alone is the search's test of it.
     std::size_t start = 0;
-    while (true) {
-        const std::size_t space = haystack.find(' ', start);
-        const std::size_t end = space == std::string_view::npos ? haystack.size() : space;
-        if (haystack.substr(start, end - start) == m_strNeedle)
-            m_spans.push_back(InLine(start, end));
-        if (space == std::string_view::npos)
-            return;
-        start = space + 1;
+    while (start <= line.size()) {
+        const std::size_t space = line.find(' ', start);
+        const std::size_t end = space == std::string_view::npos ? line.size() : space;
+        if (end > start && m_word.Matches(line.substr(start, end - start))) {
+            const bool lineFeed = end == line.size() && line.back() == '\n';  // it belongs to no word
+            m_spans.push_back(Span{start, lineFeed ? end - 1 : end});
+        }
+        start = end + 1;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/LineMatcher.h"
+
 namespace pelkin {
 
 // Finds where a matching line holds the find text, by the search's own rules, so
@@ -31,11 +33,12 @@ private:
     // the character each of its bytes comes from (m_origin, one entry more: the end).
     void Prepare(std::string_view line);
     void FindText();
-    void FindWords();
+    // Each word of the line that the search's whole-word test takes.
+    void FindWords(std::string_view line);
     // The span of the line that folded bytes [begin, end) come from.
     Span InLine(std::size_t begin, std::size_t end) const;
 
-    std::string m_strNeedle;  // the find text, folded unless case must match
+    LineMatcher m_word;  // whole words, and the find text as compared
     bool m_bMatchCase;
     bool m_bWholeWord;
     std::string m_strFolded;

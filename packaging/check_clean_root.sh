@@ -96,7 +96,7 @@ for recommends in no yes; do
     brought=$(install_in "$root" "$find_deb" "$recommends")
     [[ -z $(desktop_libraries <<<"$brought") ]] ||
         fail "pelkin-find (recommends: $recommends) brought desktop libraries: $(desktop_libraries <<<"$brought" | xargs)"
-    rows=$(in_root "$root" pelkin-find -c -p '*/copyright' 'License: Expat' /usr/share/doc/pelkin-find)
+    rows=$(in_root "$root" pelkin-find -s -p '*/copyright' 'License: Expat' /usr/share/doc/pelkin-find)
     [[ $rows == /usr/share/doc/pelkin-find/copyright:*:'License: Expat' ]] || fail "pelkin-find in the root found: $rows"
     step "pelkin-find (recommends: $recommends) brought $(wc -l <<<"$brought") package(s): $(xargs <<<"$brought"); it searches"
     rm -rf "$root"

@@ -20,8 +20,9 @@ packages=(
     dpkg-dev file lintian man-db groff-base bash-completion zsh fish
     # the packages installed on clean Debian roots
     mmdebstrap
-    # desktop checks: a window manager, Wayland, the accessibility bus, other styles
-    openbox weston dbus at-spi2-core python3-pyatspi adwaita-qt6
+    # desktop checks: a window manager, Wayland, the accessibility bus, other styles,
+    # a screen reader and its speech service
+    openbox weston dbus at-spi2-core python3-pyatspi adwaita-qt6 orca speech-dispatcher
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(hyperfine ripgrep grep time linux-source-6.1 xz-utils python3)

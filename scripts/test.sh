@@ -6,10 +6,11 @@
 # again to see that they are reproducible, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every test again with the plain-byte loops
 # (as on processors without x86 vectors), then the engine, pelkin-find and their tests
-# with ThreadSanitizer (the parallel search above all), then each fuzz target for a few
-# seconds (clang, libFuzzer) with its committed regression inputs. The writers' churn
-# (pelkin-find on a tree that two writers keep changing, about a minute) runs after the
-# Release and the plain-byte tests, as a step of its own (label churn).
+# with ThreadSanitizer (the parallel search above all), and the window's searches with it,
+# then each fuzz target for a few seconds (clang, libFuzzer) with its committed
+# regression inputs. The writers' churn (pelkin-find on a tree that two writers keep
+# changing, about a minute) runs after the Release and the plain-byte tests, as a step
+# of its own (label churn).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,6 +86,16 @@ stage "plain-byte loops" build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release 
 stage "writers' churn, plain-byte loops" run_tests build/scalar -C churn -L '^churn$'
 stage "ThreadSanitizer" build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
     -- -L '^(engine|cli|hostile|parallel)$'
+# The window's search path under ThreadSanitizer: the search's threads and the window's
+# thread through OnFind. Qt is not built with it; tests/tsan_qt.supp leaves out the
+# allocator calls of Qt's own libraries, and nothing else.
+window_under_tsan() {
+    cmake -S . -B build/tsan-ui -G Ninja -DPELKIN_WERROR=ON -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DPELKIN_TSAN=ON -DPELKIN_BUILD_BENCH=OFF
+    cmake --build build/tsan-ui --parallel "$jobs" --target tst_searchthreads tst_parallelfind cellwidthmeter_tests
+    TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan_qt.supp" run_tests build/tsan-ui -L '^window$'
+}
+stage "ThreadSanitizer over the window's searches" window_under_tsan
 
 # Fuzz targets only: a short run of each, and every committed corpus input.
 build_fuzz_targets() {

@@ -31,6 +31,9 @@ public:
     // MatchLine(line, findText, matchCase, wholeWord) for a line that holds no NUL.
     bool Matches(std::string_view line);
 
+    // The find text as lines are compared with it: folded unless case must match.
+    const std::string& Needle() const { return m_strNeedle; }
+
 private:
     bool ContainsAtBoundary(std::string_view haystack) const;
     bool HasWord(std::string_view haystack) const;

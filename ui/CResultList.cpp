@@ -10,13 +10,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "ui/resources/Resources.h"
 #include "ui/CellText.h"
+#include "ui/FocusMarker.h"
 #include "ui/ResultCellDelegate.h"
 #include "ui/ItemViewAccessible.h"
 #include "ui/ResultListAccessible.h"
@@ -158,8 +158,15 @@ int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t fi
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
         return index;
-    m_meter.NoteRow(m_pModel->Store(), static_cast<std::size_t>(index));
+    if (m_bNoteRows)
+        m_meter.NoteRow(m_pModel->Store(), static_cast<std::size_t>(index));
     return index;
+}
+
+void CResultList::SetWidthThreads(int threads)
+{
+    m_bNoteRows = threads <= 1;
+    m_meter.SetThreads(threads);
 }
 
 void CResultList::AutoSizeColumns(int column)
@@ -405,6 +412,11 @@ void CResultList::currentChanged(const QModelIndex& current, const QModelIndex& 
 {
     // The table view's own event would count its hidden row header as a column.
     QAbstractItemView::currentChanged(current, previous);
+    // The focus frame spans the row, of which the view would draw only the cell again.
+    for (const QModelIndex& index : {previous, current}) {
+        if (index.isValid())
+            viewport()->update(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row()));
+    }
     ItemViewAccessible::TellCurrent(*this, current);
 }
 
@@ -477,15 +489,15 @@ void CResultList::DrawFocusRow()
         return;
     const int left = columnViewportPosition(0);
     const int right = columnViewportPosition(count - 1) + columnWidth(count - 1);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    // Shown whenever the list has the focus, not only once the keyboard moved it.
-    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
-    option.rect = QRect(left, rowViewportPosition(current.row()), right - left, rowHeight(current.row()));
-    const bool selected = selectionModel()->isSelected(current);
-    option.backgroundColor = palette().color(selected ? QPalette::Highlight : QPalette::Base);
+    const QRect row(left, rowViewportPosition(current.row()), right - left, rowHeight(current.row()));
+    // Shown whenever the list has the focus, not only once the keyboard moved it,
+    // against the row's colours as its owner chooses them and against the selection.
+    const QPalette& colours = palette();
+    ResultCellDraw cell{current.row(), 0, colours.color(QPalette::Active, QPalette::Text),
+                        colours.color(QPalette::Active, QPalette::Base)};
+    AskOwnerForColours(cell);
     QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    FocusMarker::Draw(painter, row, cell.clrTextBk, colours.color(QPalette::Active, QPalette::Highlight));
 }
 
 void CResultList::mouseDoubleClickEvent(QMouseEvent* event)
@@ -499,6 +511,7 @@ void CResultList::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
+    ItemViewAccessible::TellCurrentAfterFocusIn(*this);
 }
 
 void CResultList::focusOutEvent(QFocusEvent* event)

@@ -25,7 +25,8 @@ struct MenuTemplate;
 // them decoded as UTF-8 on one line. Keys work as in a list in report view:
 // Home and End (also with Ctrl) go to the first and last row, the arrow and page
 // keys move by rows (Shift extends the selection), Left and Right scroll
-// sideways; the focused row shows a focus rectangle while the list has the focus.
+// sideways; the focused row shows a frame while the list has the focus, which
+// stands out against the row's colours and the selection colour (FocusMarker).
 // It tells its parent about the Delete key, double-clicks (and Ctrl+Enter, which
 // opens the focused row as a double-click does) and commands chosen in its context
 // menus through signals, and copies the selected rows as tab-separated text on Ctrl+C.
@@ -59,6 +60,13 @@ public:
     // separators); the rest is split at every separator. A length that does not
     // end at a separator or at the text's end is not taken: the row is split as by AddRow.
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
+
+    // How the widths of the rows added are taken: with 1 (the default) each row is
+    // looked at as it is added; with more, rows are only stored, and sizing the
+    // columns looks at all of them on up to that many threads (for a search on
+    // several threads, whose rows this thread then only stores). The widths are the
+    // same either way.
+    void SetWidthThreads(int threads);
 
     // Sizes one column, or every column for a negative index, to fit both its
     // widest cell and its heading; the last column reaches at least to the
@@ -170,6 +178,7 @@ private:
     ResultModel* m_pModel = nullptr;  // null until constructed: events arrive before
     ResultListOwner* m_pOwner = nullptr;
     mutable CellWidthMeter m_meter;
+    bool m_bNoteRows = true;  // each row's widths are looked at as it is added
     QByteArray m_typedPrefix;        // what the user typed for the type-ahead search
     QElapsedTimer m_typedSince;
     SpokenNotice* m_pNotice = nullptr;  // a child of the list

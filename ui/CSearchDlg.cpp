@@ -51,11 +51,9 @@ bool IsSystemMenuKey(const QEvent* event)
     return IsAltSpace(*event) || IsKeyboardMenuRequest(*event);
 }
 
-// The threads of a search free their memory into heaps of their own, whose free
-// top glibc gives back to the system only above its trim threshold, a threshold it
-// raises after every large block freed (to tens of MiB); malloc_trim gives back no
-// such top. With the threshold fixed at glibc's own start value, what a search
-// freed goes back to the system as it is freed, in every thread's heap.
+// glibc raises its trim threshold after every large block freed (to tens of MiB),
+// and a heap keeps a free top below it resident. Fixed at glibc's own start value,
+// the memory a search freed goes back to the system once the search is over.
 void GiveFreedMemoryBack()
 {
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
@@ -181,6 +179,9 @@ bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
 {
     // The run's threads only search; every row reaches the list here, on this thread.
     const int threads = m_nSearchThreads > 0 ? m_nSearchThreads : RunnableCpuCount();
+    // With the search on several threads, this one only stores the rows, and their
+    // widths are taken on every CPU once the search is over.
+    m_listResults.SetWidthThreads(threads);
     try {
         return RunParallelSearch(request, m_listResults, m_searchSettings, ParallelSettings{.threads = threads});
     } catch (...) {

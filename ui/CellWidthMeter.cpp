@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "search/RowSink.h"
 #include "ui/CellText.h"
@@ -158,7 +160,8 @@ std::int64_t CellWidthMeter::Sum(std::string_view plain) const
     return static_cast<std::int64_t>(s0 + s1 + s2 + s3);
 }
 
-[[gnu::always_inline]] inline void CellWidthMeter::LookAtLastCell(std::string_view rest, Widest& widest)
+[[gnu::always_inline]] inline void CellWidthMeter::LookAtLastCell(std::string_view rest, std::size_t column,
+                                                                   Widest& widest, Unmeasured* unmeasured) const
 {
     // A plain rest holds no separator: all of it is the cell, found without a search.
     const std::string_view shown = CellText::WithoutLineFeed(rest);
@@ -166,16 +169,21 @@ std::int64_t CellWidthMeter::Sum(std::string_view plain) const
     if (m_bAdditive && kinds.plain)
         SumIfWider(shown, kinds, widest);
     else
-        LookAtCell(rest.substr(0, rest.find(FIELD_SEPARATOR)), widest);
+        LookAtCell(rest.substr(0, rest.find(FIELD_SEPARATOR)), column, widest, unmeasured);
 }
 
-[[gnu::always_inline]] inline void CellWidthMeter::LookAtCell(std::string_view cell, Widest& widest)
+[[gnu::always_inline]] inline void CellWidthMeter::LookAtCell(std::string_view cell, std::size_t column,
+                                                               Widest& widest, Unmeasured* unmeasured) const
 {
     const std::string_view shown = CellText::WithoutLineFeed(cell);
     const ByteKinds kinds = KindsOf(shown);
     if (m_bAdditive && kinds.plain)
         SumIfWider(shown, kinds, widest);
-    else if (!shown.empty())
+    else if (shown.empty())
+        return;
+    else if (unmeasured != nullptr)
+        unmeasured->emplace_back(column, cell);
+    else
         widest.measured = std::max(widest.measured, TextWidth(cell));
 }
 
@@ -187,7 +195,7 @@ std::int64_t CellWidthMeter::Sum(std::string_view plain) const
 }
 
 [[gnu::always_inline]] inline void CellWidthMeter::SumIfWider(std::string_view plain, const ByteKinds& kinds,
-                                                               Widest& widest)
+                                                               Widest& widest) const
 {
     // A cell that cannot beat the widest so far, with every byte as wide as it can be, is not summed.
     const std::int64_t toBeat = std::max<std::int64_t>(widest.sum, std::int64_t{widest.measured} * 64);
@@ -201,45 +209,121 @@ void CellWidthMeter::NoteRow(const RowStore& store, std::size_t row)
         return;  // rows not looked at yet: every row is, when the widths are asked for
     if (m_nFirstFieldsSeen != store.FirstFieldCount())
         LookAtNewFirstFields(store);
-    LookAtRow(store, row);
+    LookAtRow(store, row, m_widest, nullptr);
     ++m_nRowsSeen;
 }
 
 void CellWidthMeter::LookAtEveryRow(const RowStore& store)
 {
     Reset(m_nColumns);
-    LookAtNewFirstFields(store);
-    for (std::size_t row = 0; row < store.Size(); ++row)
-        LookAtRow(store, row);
+    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(m_nThreads), store.Size() / ROWS_A_THREAD);
+    if (threads < 2 || !m_bAdditive || !LookAtEveryRowOnThreads(store, threads)) {
+        LookAtNewFirstFields(store);
+        LookAtRows(store, 0, store.Size(), m_widest, nullptr);
+    }
     m_nRowsSeen = store.Size();
+    m_nFirstFieldsSeen = store.FirstFieldCount();
+}
+
+bool CellWidthMeter::LookAtEveryRowOnThreads(const RowStore& store, std::size_t threads)
+{
+    // Each thread looks at a share of the rows and of the first fields, in a tally of
+    // its own; the widest of each column is the widest of the tallies. The store does
+    // not change meanwhile: this thread waits for them.
+    struct Share {
+        std::vector<Widest> widest;
+        Unmeasured unmeasured;
+        bool done = false;
+    };
+    std::vector<Share> shares(threads);
+    const auto look = [&](std::size_t k) {
+        Share& share = shares[k];
+        try {
+            share.widest.assign(m_widest.size(), Widest{});
+            const std::size_t rows = store.Size(), firsts = store.FirstFieldCount();
+            if (!share.widest.empty())
+                LookAtFirstFields(store, firsts * k / threads, firsts * (k + 1) / threads, share.widest, &share.unmeasured);
+            LookAtRows(store, rows * k / threads, rows * (k + 1) / threads, share.widest, &share.unmeasured);
+            share.done = true;
+        } catch (...) {
+            // Out of memory: every row is looked at again on this thread.
+        }
+    };
+    std::vector<std::thread> running;
+    try {
+        for (std::size_t k = 1; k < threads; ++k)
+            running.emplace_back(look, k);
+    } catch (const std::system_error&) {
+        // Fewer threads: this one looks at the shares of those that did not start.
+    }
+    for (std::size_t k = running.size() + 1; k < threads; ++k)
+        look(k);
+    look(0);
+    for (std::thread& thread : running)
+        thread.join();
+    for (const Share& share : shares) {
+        if (!share.done)
+            return false;
+    }
+    for (const Share& share : shares) {
+        for (std::size_t c = 0; c < m_widest.size(); ++c)
+            KeepWidest(m_widest[c], share.widest[c]);
+        for (const auto& [column, cell] : share.unmeasured)
+            m_widest[column].measured = std::max(m_widest[column].measured, TextWidth(cell));
+    }
+    return true;
+}
+
+void CellWidthMeter::KeepWidest(Widest& into, const Widest& part)
+{
+    if (part.sum > into.sum) {
+        into.sum = part.sum;
+        into.sumText = part.sumText;
+        into.sumChecked = part.sumChecked;
+    }
+    into.measured = std::max(into.measured, part.measured);
 }
 
 void CellWidthMeter::LookAtNewFirstFields(const RowStore& store)
 {
     // The first column is the file's: its path is looked at once for all its rows.
-    for (; m_nFirstFieldsSeen < store.FirstFieldCount(); ++m_nFirstFieldsSeen) {
-        if (m_nColumns > 0)
-            LookAtCell(store.FirstField(m_nFirstFieldsSeen), m_widest[0]);
-    }
+    if (m_nColumns > 0)
+        LookAtFirstFields(store, m_nFirstFieldsSeen, store.FirstFieldCount(), m_widest, nullptr);
+    m_nFirstFieldsSeen = store.FirstFieldCount();
 }
 
-void CellWidthMeter::LookAtRow(const RowStore& store, std::size_t row)
+void CellWidthMeter::LookAtFirstFields(const RowStore& store, std::size_t from, std::size_t to,
+                                       std::vector<Widest>& widest, Unmeasured* unmeasured) const
+{
+    for (std::size_t k = from; k < to; ++k)
+        LookAtCell(store.FirstField(k), 0, widest[0], unmeasured);
+}
+
+void CellWidthMeter::LookAtRows(const RowStore& store, std::size_t from, std::size_t to, std::vector<Widest>& widest,
+                                Unmeasured* unmeasured) const
+{
+    for (std::size_t row = from; row < to; ++row)
+        LookAtRow(store, row, widest, unmeasured);
+}
+
+void CellWidthMeter::LookAtRow(const RowStore& store, std::size_t row, std::vector<Widest>& widest,
+                               Unmeasured* unmeasured) const
 {
     std::string_view rest = store.Rest(row);
-    for (std::size_t c = 1; c < m_widest.size() && !rest.empty(); ++c) {
-        if (c + 1 == m_widest.size()) {
-            LookAtLastCell(rest, m_widest[c]);
+    for (std::size_t c = 1; c < widest.size() && !rest.empty(); ++c) {
+        if (c + 1 == widest.size()) {
+            LookAtLastCell(rest, c, widest[c], unmeasured);
             break;
         }
         const std::size_t separator = rest.find(FIELD_SEPARATOR);
-        LookAtCell(rest.substr(0, separator), m_widest[c]);
+        LookAtCell(rest.substr(0, separator), c, widest[c], unmeasured);
         if (separator == std::string_view::npos)
             break;
         rest.remove_prefix(separator + 1);
     }
 }
 
-void CellWidthMeter::KeepIfWider(std::string_view plain, Widest& widest)
+void CellWidthMeter::KeepIfWider(std::string_view plain, Widest& widest) const
 {
     const std::int64_t sum = Sum(plain);
     if (sum > widest.sum) {

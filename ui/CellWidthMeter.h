@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/Vectorization.h"
@@ -29,6 +30,11 @@ class CellWidthMeter {
 public:
     // The plain check runs at `width`, or the widest this machine has when that is narrower.
     explicit CellWidthMeter(const QFont& font, VectorWidth width = WidestVectorWidth());
+
+    // How many threads WidestCell() may look at every row on (the rows' widths
+    // were not noted as they came): 1, the default, looks on this thread alone.
+    // Cells the table cannot sum are measured by the font on this thread all the same.
+    void SetThreads(int threads) { m_nThreads = threads < 1 ? 1 : threads; }
 
     // Takes a new font; the next WidestCell() looks at every row again.
     void SetFont(const QFont& font);
@@ -63,13 +69,26 @@ private:
         int measured = -1;          // widest cell measured by the font, px
     };
 
+    // Cells that only the font can measure, left for this thread: column and bytes.
+    // Null where they are measured at once.
+    using Unmeasured = std::vector<std::pair<std::size_t, std::string_view>>;
+    // A thread that looks at fewer rows than this costs more than it saves.
+    static constexpr std::size_t ROWS_A_THREAD = 16 * 1024;
+
     void BuildTable();
     bool TableAgreesWithFont() const;
     void LookAtEveryRow(const RowStore& store);
+    // The same on several threads; false (nothing changed) when they could not look.
+    bool LookAtEveryRowOnThreads(const RowStore& store, std::size_t threads);
     void LookAtNewFirstFields(const RowStore& store);
-    void LookAtRow(const RowStore& store, std::size_t row);
-    void LookAtLastCell(std::string_view rest, Widest& widest);
-    void LookAtCell(std::string_view cell, Widest& widest);
+    void LookAtFirstFields(const RowStore& store, std::size_t from, std::size_t to, std::vector<Widest>& widest,
+                           Unmeasured* unmeasured) const;
+    void LookAtRows(const RowStore& store, std::size_t from, std::size_t to, std::vector<Widest>& widest,
+                    Unmeasured* unmeasured) const;
+    void LookAtRow(const RowStore& store, std::size_t row, std::vector<Widest>& widest, Unmeasured* unmeasured) const;
+    void LookAtLastCell(std::string_view rest, std::size_t column, Widest& widest, Unmeasured* unmeasured) const;
+    void LookAtCell(std::string_view cell, std::size_t column, Widest& widest, Unmeasured* unmeasured) const;
+    static void KeepWidest(Widest& into, const Widest& part);
     // What a cell's bytes are: only bytes the table knows (printable ASCII and
     // tabs)? A tab among them? Digits only (a line number)?
     struct ByteKinds {
@@ -83,8 +102,8 @@ private:
 #endif
     // The widest byte a plain cell of these kinds can hold, 1/64 px.
     std::uint64_t WidestByte(const ByteKinds& kinds) const;
-    void SumIfWider(std::string_view plain, const ByteKinds& kinds, Widest& widest);
-    void KeepIfWider(std::string_view plain, Widest& widest);
+    void SumIfWider(std::string_view plain, const ByteKinds& kinds, Widest& widest) const;
+    void KeepIfWider(std::string_view plain, Widest& widest) const;
     std::int64_t Sum(std::string_view plain) const;
     bool SumsAgreeWithFont();
 
@@ -101,6 +120,7 @@ private:
     std::vector<Widest> m_widest;  // per column
     std::size_t m_nRowsSeen = 0;   // rows looked at; all of the store's unless a row went unnoted
     std::size_t m_nFirstFieldsSeen = 0;
+    int m_nThreads = 1;
 };
 
 }  // namespace pelkin

@@ -43,6 +43,12 @@ void FolderTreeView::currentChanged(const QModelIndex& current, const QModelInde
     ItemViewAccessible::TellCurrent(*this, current);
 }
 
+void FolderTreeView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    ItemViewAccessible::TellCurrentAfterFocusIn(*this);
+}
+
 void FolderTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QAbstractItemView::selectionChanged(selected, deselected);

@@ -108,6 +108,18 @@ void ItemViewAccessible::TellCurrent(QAbstractItemView& view, const QModelIndex&
         TellChild(view, QAccessible::Focus, current);
 }
 
+void ItemViewAccessible::TellCurrentAfterFocusIn(QAbstractItemView& view)
+{
+    if (!QAccessible::isActive())
+        return;
+    QMetaObject::invokeMethod(
+        &view, [&view] {
+            if (view.hasFocus())
+                TellCurrent(view, view.currentIndex());
+        },
+        Qt::QueuedConnection);
+}
+
 void ItemViewAccessible::TellSelection(QAbstractItemView& view, const QItemSelection& selected,
                                        const QItemSelection& deselected)
 {

@@ -54,6 +54,9 @@ public:
     // events, whose child numbers count hidden headers: the current cell and a
     // change of the selection.
     static void TellCurrent(QAbstractItemView& view, const QModelIndex& current);
+    // Once the view's own focus has been told (after its focus-in), the current cell again,
+    // so that a screen reader moving into the view hears where in it the focus is.
+    static void TellCurrentAfterFocusIn(QAbstractItemView& view);
     static void TellSelection(QAbstractItemView& view, const QItemSelection& selected,
                               const QItemSelection& deselected);
 

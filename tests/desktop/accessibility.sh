@@ -23,4 +23,4 @@ pids+=($!)
 wait_for 30 "the session bus" test -s "$work/bus"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
 
-"$python" "$(dirname "$0")/accessibility.py" "$PELKIN" "$work" || fail "the accessibility check failed"
+PYTHONPATH=$(dirname "$0") "$python" "$(dirname "$0")/accessibility.py" "$PELKIN" "$work" || fail "the accessibility check failed"

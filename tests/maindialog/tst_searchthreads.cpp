@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,12 @@ thread_local bool t_bAllocationsFail = false;
 
 }  // namespace
 
+// ThreadSanitizer would take the allocator below, called from Qt's threads, whose locks
+// it cannot see, for a race of ours: its build fails no allocation (the other failures
+// still run).
+#ifndef PELKIN_TSAN
+#define PELKIN_FAILING_ALLOCATIONS 1
+
 void* operator new(std::size_t size)
 {
     if (t_bAllocationsFail)
@@ -52,6 +60,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -161,14 +170,20 @@ void SearchThreadsTest::noEventIsHandledDuringTheSearch()
     std::mutex mutex;
     std::set<std::thread::id> readers;
     bool postedFromAWorker = false;
+    std::condition_variable secondReader;
     m_dlg->SetSearchSettings({.readHook = [&](std::string_view, std::uint64_t) {
-        const std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         readers.insert(std::this_thread::get_id());
         if (!postedFromAWorker && readers.size() > 1) {
             // From one of the run's threads, while the search goes on.
             QCoreApplication::postEvent(&posted, new QEvent(QEvent::User));
             postedFromAWorker = true;
+            secondReader.notify_all();
         }
+        // The first reader waits for a second one, so that the search is seen on several
+        // threads however they are scheduled (on two CPUs one worker may otherwise read
+        // every file); the bound only keeps a search on one thread from hanging the test.
+        secondReader.wait_for(lock, std::chrono::seconds(30), [&] { return postedFromAWorker; });
     }});
 
     // What the window would handle at once if it handled anything: a timer due now,
@@ -215,8 +230,10 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly_data()
 {
     QTest::addColumn<Failure>("failure");
     QTest::newRow("an exception in a worker") << Failure::ExceptionInAWorker;
+#ifdef PELKIN_FAILING_ALLOCATIONS
     QTest::newRow("an allocation failing in a worker") << Failure::AllocationInAWorker;
     QTest::newRow("allocations failing in every worker") << Failure::AllocationInEveryWorker;
+#endif
     QTest::newRow("an exception in the one-thread search") << Failure::ExceptionOnOneThread;
 }
 

@@ -373,6 +373,37 @@ private slots:
         CompareWithFont(meter, store);
     }
 
+    void rowsLookedAtOnThreadsGiveTheFontsWidths_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<Rows>("rows");
+        // Enough rows that each of the threads has a share of its own, and some with
+        // cells that only the font can measure (those come last, after the others).
+        const Rows mixed = MixedRows(80000, 3);
+        Rows narrowLast = MixedRows(70000, 9);
+        const Rows wide = NarrowAndWideRows();
+        narrowLast.insert(narrowLast.begin(), wide.begin(), wide.end());
+        for (const int threads : {1, 2, 3, 8}) {
+            QTest::addRow("mixed, %d threads", threads) << threads << mixed;
+            QTest::addRow("widest first, %d threads", threads) << threads << narrowLast;
+        }
+    }
+    void rowsLookedAtOnThreadsGiveTheFontsWidths()
+    {
+        // Rows stored without being noted (as the window stores a search's rows)
+        // are looked at when the widths are asked for, on up to that many threads.
+        QFETCH(int, threads);
+        QFETCH(Rows, rows);
+        RowStore store;
+        CellWidthMeter meter(ListFont());
+        meter.SetThreads(threads);
+        meter.Reset(3);
+        for (const std::string& row : rows)
+            QVERIFY(store.Append(row));
+        CompareWithFont(meter, store);
+        QVERIFY(meter.IsAdditive());
+    }
+
     void forgottenRowsStartAfresh_data()
     {
         QTest::addColumn<int>("width");

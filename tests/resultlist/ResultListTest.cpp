@@ -4,9 +4,12 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include "ui/resources/Resources.h"
 #include "ui/CResultList.h"
 #include "ui/CellText.h"
+#include "ui/FocusMarker.h"
 #include "ui/ResultCellDelegate.h"
 #include "ui/RowStore.h"
 
@@ -1042,6 +1046,91 @@ private slots:
         other.setFocus();
         QTRY_VERIFY(!list->hasFocus());
         QTRY_COMPARE(rowImage(2), rowImage(3));
+    }
+
+    void focusMarkerChoosesAColourThatStandsOut_data()
+    {
+        // Row background, selection colour, and whether one colour stands out 3 : 1 against both.
+        QTest::addColumn<QColor>("row");
+        QTest::addColumn<QColor>("selection");
+        QTest::addColumn<bool>("oneColour");
+        QTest::newRow("black rows, Fusion's blue") << QColor(0, 0, 0) << QColor("#308cc6") << true;
+        QTest::newRow("black rows, Adwaita-Dark's blue") << QColor(0, 0, 0) << QColor("#15539e") << true;
+        QTest::newRow("black rows, a light selection") << QColor(0, 0, 0) << QColor("#b0d0ff") << true;
+        QTest::newRow("white rows, a mid grey selection") << QColor(255, 255, 255) << QColor(118, 118, 118) << true;
+        QTest::newRow("the same mid grey") << QColor(128, 128, 128) << QColor(128, 128, 128) << true;
+        QTest::newRow("white rows, a dark selection") << QColor(255, 255, 255) << QColor("#15539e") << false;
+        QTest::newRow("dark grey rows, a light selection") << QColor(89, 89, 89) << QColor("#b0d0ff") << false;
+    }
+
+    void focusMarkerChoosesAColourThatStandsOut()
+    {
+        QFETCH(QColor, row);
+        QFETCH(QColor, selection);
+        QFETCH(bool, oneColour);
+        QCOMPARE(FocusMarker::Contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(FocusMarker::Contrast(row, row), 1.0);
+        const QColor colour = FocusMarker::ChooseColour(row, selection);
+        QCOMPARE(colour.isValid(), oneColour);
+        // Drawn on each background, the frame has a line that stands out against it.
+        for (const QColor& background : {row, selection}) {
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(background);
+            QPainter painter(&image);
+            FocusMarker::Draw(painter, image.rect(), row, selection);
+            painter.end();
+            double best = 0;
+            for (int y = 0; y < 2 * FocusMarker::WIDTH; ++y)
+                best = std::max(best, FocusMarker::Contrast(image.pixelColor(20, y), background));
+            QVERIFY2(best >= FocusMarker::MIN_CONTRAST, qPrintable(QString::number(best)));
+            if (oneColour) {
+                QCOMPARE(image.pixelColor(20, 0), colour);
+                QCOMPARE(image.pixelColor(0, 10), colour);
+                QCOMPARE(image.pixelColor(20, FocusMarker::WIDTH), background);  // a frame, not a fill
+            }
+        }
+    }
+
+    void focusMarkerStandsOutUnderEveryStyle_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("selected");
+        for (const QString& style : QStyleFactory::keys()) {
+            QTest::addRow("%s, not selected", qPrintable(style)) << style << false;
+            QTest::addRow("%s, selected", qPrintable(style)) << style << true;
+        }
+    }
+
+    // On the main window's black rows, selected or not, the focused row's frame stands out
+    // against the row and against the selection colour.
+    void focusMarkerStandsOutUnderEveryStyle()
+    {
+        QFETCH(QString, style);
+        QFETCH(bool, selected);
+        QApplication::setStyle(QStyleFactory::create(style));
+        const auto restore = qScopeGuard([] { QApplication::setStyle(QStyleFactory::create("Fusion")); });
+        struct BlackRows : ResultListOwner {
+            void OnCustomdrawResults(ResultCellDraw& cell) override { cell.clrTextBk = Qt::black; cell.clrText = Qt::red; }
+        } owner;
+        auto list = MakeList(5);
+        list->SetOwner(&owner);
+        list->AutoSizeColumns(-1);
+        ShowFocused(*list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 0, 0));
+        for (int step = 0; step < 2; ++step)
+            QTest::keyClick(list.get(), Qt::Key_Down, selected ? Qt::NoModifier : Qt::ControlModifier);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QCOMPARE(list->selectionModel()->isRowSelected(2, {}), selected);
+        const QColor selection = list->palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor background = selected ? selection : QColor(Qt::black);
+        const QImage image = list->viewport()->grab().toImage();
+        const int top = list->rowViewportPosition(2);
+        const QColor marker = image.pixelColor(list->columnWidth(0) / 2, top);
+        QCOMPARE(image.pixelColor(list->columnWidth(0) / 2, top + FocusMarker::WIDTH - 1), marker);
+        QCOMPARE(image.pixelColor(1, top + list->rowHeight(2) / 2), marker);
+        QCOMPARE(image.pixelColor(list->columnWidth(0) / 2, top + FocusMarker::WIDTH + 1).rgb(), background.rgb());
+        QVERIFY2(FocusMarker::Contrast(marker, Qt::black) >= FocusMarker::MIN_CONTRAST, qPrintable(marker.name()));
+        QVERIFY2(FocusMarker::Contrast(marker, selection) >= FocusMarker::MIN_CONTRAST, qPrintable(marker.name()));
     }
 
     void typingJumpsToRow()

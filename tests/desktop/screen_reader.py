@@ -1,0 +1,92 @@
+"""Runs Orca and Pelkin together, drives Pelkin with real keys and reads what Orca
+says from its speech log. Run by screen_reader.sh, which provides the X server and
+the session bus. Usage: screen_reader.py PELKIN WORK_FOLDER"""
+
+import json
+import os
+import subprocess
+import sys
+
+from atspi_steps import (end_pelkin, fail, find, has_state, keys, make_sample, pelkin_app,
+                         settle, start_pelkin, type_text, wait_for)
+import pyatspi
+
+PELKIN, WORK = sys.argv[1], sys.argv[2]
+SPEECH = os.path.join(WORK, "speech.log")
+
+
+def said():
+    if not os.path.exists(SPEECH):
+        return []
+    with open(SPEECH, encoding="utf-8") as log:
+        return log.read().splitlines()
+
+
+def start_orca():
+    """Orca with its speech going to the log and its settings in the work folder.
+    It runs under python3's name: Orca refuses to start while a process named
+    "orca" of the same user runs, and other sessions on this machine may have one."""
+    prefs = os.path.join(WORK, "orca-prefs")
+    os.makedirs(prefs)
+    speech = {"speechServerFactory": "speech_log", "speechServerInfo": None}
+    settings = {"general": dict(speech, firstStart=False), "pronunciations": {}, "keybindings": {},
+                "profiles": {"default": dict(speech, profile=["Default", "default"])}}
+    with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+        json.dump(settings, f)
+    env = dict(os.environ, PELKIN_SPEECH_LOG=SPEECH,
+               PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(WORK, "orca.out"), "w") as out:
+        return subprocess.Popen(["/usr/bin/python3", "/usr/bin/orca", "--user-prefs=" + prefs,
+                                 "--debug-file=" + os.path.join(WORK, "orca-debug.log")],
+                                env=env, stdout=out, stderr=subprocess.STDOUT)
+
+
+def spoken_after(mark, text):
+    return any(text in line for line in said()[mark:])
+
+
+# A listener of our own keeps the accessibility bus up for Pelkin from its start.
+pyatspi.Registry.registerEventListener(lambda event: None, "object:state-changed:focused")
+orca = start_orca()
+pelkin = None
+try:
+    wait_for("Orca to start", lambda: "Screen reader on." in said(), lambda: f"said: {said()}")
+    sample = make_sample(WORK)
+    pelkin = start_pelkin(PELKIN)
+    app = wait_for("Pelkin on the accessibility bus", pelkin_app)
+    wait_for("Pelkin's window to have the focus",
+             lambda: has_state(find(app, "text", "Find What"), pyatspi.STATE_FOCUSED))
+    wait_for("Orca to say the window", lambda: any("Find What" in line for line in said()),
+             lambda: f"said: {said()}")
+
+    type_text("needle")
+    keys("Tab", "Tab", "Tab")
+    type_text(sample)
+    # Each search, from the folder box where the focus stays, gets its count said.
+    for count in ["3 rows", "3 rows"]:
+        settle()
+        mark = len(said())
+        keys("Return")
+        wait_for(f"Orca to say {count!r}", lambda: spoken_after(mark, count),
+                 lambda: f"said since the search: {said()[mark:]}")
+    keys("ctrl+a", "BackSpace")
+    type_text(os.path.join(sample, "sub"))
+    settle()
+    mark = len(said())
+    keys("Return")
+    wait_for("Orca to say '1 row'", lambda: spoken_after(mark, "1 row"),
+             lambda: f"said since the search: {said()[mark:]}")
+    keys("Escape")
+    status = pelkin.wait(timeout=60)
+    if status != 0:
+        fail(f"Pelkin ended with status {status}")
+    print("PASSED: Orca says the row count after every search")
+finally:
+    if pelkin is not None:
+        end_pelkin(pelkin)
+    orca.terminate()
+    try:
+        orca.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        orca.kill()
+        orca.wait()
