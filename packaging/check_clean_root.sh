@@ -33,9 +33,11 @@ step() { echo "clean root: $*"; }
 cache=$source_dir/build/clean-root
 base=$cache/bookworm-apt.tar
 mkdir -p "$cache/archives/partial" "$cache/lists/partial"
-if [[ ! -s $base ]]; then
+if [[ ! -f $base || ! -s $base ]]; then
     step "making the base root (mmdebstrap --variant=apt bookworm) into $base"
-    mmdebstrap --quiet --variant=apt bookworm "$base.partial"
+    rm -rf "$base" "$base.partial"
+    # A name without a known ending would make a folder: the tarball is asked for.
+    mmdebstrap --quiet --variant=apt --format=tar bookworm "$base.partial"
     mv "$base.partial" "$base"
 fi
 

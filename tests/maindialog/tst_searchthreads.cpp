@@ -129,12 +129,7 @@ void SearchThreadsTest::init()
             m_scratch->WriteFile("tree/d" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt",
                                  "a needle\nnothing\nneedle " + std::to_string(file) + "\n");
     }
-    m_dlg = std::make_unique<CSearchDlg>(nullptr);
-    QVERIFY(m_dlg->Create());
-    m_dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_list = qobject_cast<CResultList*>(m_dlg->GetDlgItem(IDC_RESULTS));
-    QVERIFY(m_list);
+    QVERIFY(test::ShowSearchDialog(m_dlg, m_list));
     m_dlg->SetSearchThreads(kThreads);
 }
 
