@@ -61,8 +61,6 @@ private:
     void OnMatch(std::int64_t number, std::string_view line) override;
     bool Stopped() const { return m_pStop != nullptr && m_pStop->load(std::memory_order_relaxed); }
     bool IsSinkFile(const FileIdentity& file) const;
-    // The file being searched needs no further row.
-    bool Done() const { return m_bFirstMatchOnly && m_bMatched; }
 
     LineMatcher m_matcher;
     CBlockScanner m_scanner;
@@ -73,7 +71,7 @@ private:
     const std::atomic<bool>* m_pStop;
     std::vector<FileIdentity> m_sinkFiles;
     bool m_bFirstMatchOnly;
-    bool m_bMatched = false;           // the file being searched has given a row
+    bool m_bDone = false;              // the file being searched needs no further row
     std::string m_strRow;              // reused for every row text
     const std::string* m_pPath = nullptr;  // the file being searched
     RowSink* m_pSink = nullptr;            // where its rows go
