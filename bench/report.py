@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints the benchmark's tables: medians and ratios per case, the scaling of the
-whole-tree case, one and two CPUs, the cold cache, peak memory, and the targets."""
+whole-tree case, one and two CPUs, many rows, the time to the first row, the cold
+cache against the cold floor, peak memory, and the targets."""
 import glob
 import json
 import os
@@ -14,6 +15,11 @@ TARGET_MEMORY_MB = 64    # pelkin (default threads) peak memory above the floor'
 TARGET_MEMORY_J1_MB = 16
 TARGET_FEW_CPUS = 1.05   # default threads / -j1 on 1 and 2 CPUs: no slower, within the noise
 FLOOR_CASES = ("1-", "2-", "4-", "5-")
+TARGET_COLD_FLOOR = 1.25  # pelkin (default threads) / the cold floor, cold cache
+TARGET_COLD_RG = 0.7      # pelkin / rg, both with default threads, cold cache
+ROW_CASES = (("rows-file", "into a file (tmpfs), case matched"),
+             ("rows-pipe", "into a pipe read by cat, case matched"),
+             ("rows-nocase", "into a file (tmpfs), case ignored (rg -i)"))
 
 
 def medians(out, name):
@@ -23,7 +29,7 @@ def medians(out, name):
         with open(path) as f:
             for result in json.load(f)["results"]:
                 times.setdefault(result["command"], []).extend(result["times"])
-    return {command: statistics.median(values) for command, values in times.items()}
+    return {command: statistics.median(values) for command, values in times.items() if values}
 
 
 def read(path):
@@ -124,25 +130,70 @@ def main():
             if ratio > TARGET_FEW_CPUS:
                 failed.append(f"CPUs {cpus}: default threads {ratio:.2f} x -j1")
 
+    rows = [(name, text, medians(out, name)) for name, text in ROW_CASES]
+    if any(m for _, _, m in rows):
+        print()
+        print("Many rows: every line with an 'e', whole tree:")
+        print()
+        print("| output | pelkin | rg | pelkin / rg | pelkin -j1 | rg -j1 | -j1 / rg -j1 |")
+        print("|---|---:|---:|---:|---:|---:|---:|")
+        for name, text, m in rows:
+            if not m:
+                continue
+            p, rg, p1, rg1 = (m[k] for k in ("pelkin", "rg", "pelkin-j1", "rg-j1"))
+            print(f"| {text} | {p:.3f} s | {rg:.3f} s | **{p / rg:.2f}** | {p1:.3f} s | {rg1:.3f} s | {p1 / rg1:.2f} |")
+            if p / rg > TARGET_RG:
+                failed.append(f"{name}: pelkin / rg {p / rg:.2f} > {TARGET_RG}")
+            if p1 / rg1 > TARGET_RG:
+                failed.append(f"{name}: pelkin -j1 / rg -j1 {p1 / rg1:.2f} > {TARGET_RG}")
+        counted = os.path.join(out, "rows.rows")
+        if os.path.exists(counted):
+            lines, size = read(counted).split()
+            print()
+            print(f"pelkin's rows into the file: {int(lines):,} lines, {int(size) / 1e9:.2f} GB.")
+        measured = {name: kilobytes(os.path.join(out, f"rows.{name}.rss")) for name in ("floor", "pelkin", "pelkin-j1")}
+        if None not in measured.values():
+            extra = (measured["pelkin"] - measured["floor"]) / 1024
+            extra1 = (measured["pelkin-j1"] - measured["floor"]) / 1024
+            print(f"Peak memory above the floor's (which holds the paths): {extra:.1f} MB, -j1 {extra1:.1f} MB.")
+            if extra > TARGET_MEMORY_MB:
+                failed.append(f"many rows: {extra:.1f} MB above the floor's memory")
+        if os.path.exists(os.path.join(out, "rows.differs")):
+            failed.append("many rows: the output of the default threads differs from -j1's")
+
+    first = medians(out, "first-row")
+    if first:
+        print()
+        print("Time to the first row (first byte of output into a pipe), many rows, whole tree:")
+        print()
+        print("| pelkin | pelkin -j1 | rg | rg -j1 |")
+        print("|---:|---:|---:|---:|")
+        print("| " + " | ".join(f"{first[k] * 1000:.1f} ms" if k in first else "none" for k in ("pelkin", "pelkin-j1", "rg", "rg-j1")) + " |")
+
     cold = medians(out, "cold")
     if cold:
         print()
-        print("Whole tree, cold cache (page cache dropped before each run):")
+        print("Whole tree, cold cache (page cache dropped before each run); the cold floor reads the walk's files"
+              " with 256 readers at once:")
         print()
-        print("| pelkin | rg | pelkin / rg | pelkin -j1 | rg -j1 | -j1 / rg -j1 |")
-        print("|---:|---:|---:|---:|---:|---:|")
-        p, rg, p1, rg1 = (cold[k] for k in ("pelkin", "rg", "pelkin-j1", "rg-j1"))
-        print(f"| {p:.3f} s | {rg:.3f} s | **{p / rg:.2f}** | {p1:.3f} s | {rg1:.3f} s | {p1 / rg1:.2f} |")
-        if p / rg > TARGET_RG:
-            failed.append(f"cold: pelkin / rg {p / rg:.2f} > {TARGET_RG}")
+        print("| cold floor | pelkin | pelkin / floor | rg | pelkin / rg | pelkin -j1 | rg -j1 | -j1 / rg -j1 |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|")
+        p, rg, p1, rg1, floor = (cold[k] for k in ("pelkin", "rg", "pelkin-j1", "rg-j1", "floor"))
+        print(f"| {floor:.3f} s | {p:.3f} s | **{p / floor:.2f}** | {rg:.3f} s | **{p / rg:.2f}** | {p1:.3f} s |"
+              f" {rg1:.3f} s | {p1 / rg1:.2f} |")
+        if p / floor > TARGET_COLD_FLOOR:
+            failed.append(f"cold: pelkin / cold floor {p / floor:.2f} > {TARGET_COLD_FLOOR}")
+        if p / rg > TARGET_COLD_RG:
+            failed.append(f"cold: pelkin / rg {p / rg:.2f} > {TARGET_COLD_RG}")
     elif os.path.exists(os.path.join(out, "cold.skipped")):
         print()
         print(read(os.path.join(out, "cold.skipped")))
 
     print()
-    print(f"Targets: pelkin / rg <= {TARGET_RG} (default threads, warm and cold), pelkin -j1 / rg -j1 <= {TARGET_RG},"
+    print(f"Targets: pelkin / rg <= {TARGET_RG} (default threads, warm and many rows), pelkin -j1 / rg -j1 <= {TARGET_RG},"
           f" pelkin -j1 / floor <= {TARGET_FLOOR} (cases 1, 2, 4, 5), default threads no slower than -j1 on 1 and"
-          f" 2 CPUs (<= {TARGET_FEW_CPUS}), memory <= paths + {TARGET_MEMORY_MB} MB (-j1: + {TARGET_MEMORY_J1_MB} MB), the same rows.")
+          f" 2 CPUs (<= {TARGET_FEW_CPUS}), cold: pelkin <= {TARGET_COLD_FLOOR} x the cold floor and <= {TARGET_COLD_RG} x rg,"
+          f" memory <= paths + {TARGET_MEMORY_MB} MB (-j1: + {TARGET_MEMORY_J1_MB} MB), the same rows.")
     print("All targets met." if not failed else "Missed: " + "; ".join(failed))
 
 

@@ -3,7 +3,9 @@
 # against its floor (walk and read only, one thread), ripgrep with its default threads
 # and with one, and GNU grep; warm cache, medians of runs that alternate between the
 # commands. Then the whole-tree case on 1, 2, 4, 8 and all CPUs, the default against
-# one thread on one and on two CPUs, and a cold-cache case when the page cache can be
+# one thread on one and on two CPUs, many rows (every line with an 'e', into a file
+# and into a pipe), the time to the first row, and a cold-cache case against the cold
+# floor (the walk's files read by many readers at once) when the page cache can be
 # dropped.
 #
 #   bench/run.sh [CORPUS_FOLDER]
@@ -11,7 +13,9 @@
 # Without a folder it uses the Linux kernel source of Debian's linux-source-6.1
 # package (unpacked once into build/bench-corpus/), or, when that package is not
 # installed, a generated tree of about 300 MB (bench/make_corpus).
-# Environment: RUNS (rounds, default 10), WARMUP (default 2), COLD_RUNS (default 3).
+# Environment: RUNS (rounds, default 10), WARMUP (default 2), COLD_RUNS (default 3),
+# ROWS_RUNS (rounds of the many-row cases, default 5), ROWS_OUT (the file the many
+# rows go to, default one in /dev/shm).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/bench-release
@@ -19,13 +23,15 @@ corpora=$root/build/bench-corpus
 runs=${RUNS:-10}
 warmup=${WARMUP:-2}
 cold_runs=${COLD_RUNS:-3}
+rows_runs=${ROWS_RUNS:-5}
 
 "$root/scripts/deps.sh" --bench
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor make_corpus >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor pelkin-cold-floor make_corpus >/dev/null
 find_bin=$build/cli/pelkin-find
 floor_bin=$build/bench/pelkin-floor
+cold_floor_bin=$build/bench/pelkin-cold-floor
 
 corpus=${1:-}
 if [[ -z "$corpus" ]]; then
@@ -109,6 +115,17 @@ peak_kb() {
     tail -n 1 "$out/rss.tmp"
 }
 
+# The same with the output into the file $rows_out.
+peak_kb_to_file() {
+    /usr/bin/time -f '%M' -o "$out/rss.tmp" "$@" >"$rows_out" 2>/dev/null || true
+    tail -n 1 "$out/rss.tmp"
+}
+
+# A command given as arguments with its output into $rows_out, or into a pipe read
+# by cat, as one command line for alternate.
+into_file() { q sh -c "$(q "$@") > $(q "$rows_out")"; }
+into_pipe() { q sh -c "$(q "$@") | cat > /dev/null"; }
+
 # run_case NAME PATTERN, with the arguments in the arrays P (pelkin-find), R (rg) and G (grep).
 run_case() {
     local name=$1 pattern=$2
@@ -160,6 +177,49 @@ for cpuset in 0 0,1; do
         default "$(q taskset -c "$cpuset" "$find_bin" -s "$rare" -p '*.*' -- "$corpus")" \
         j1 "$(q taskset -c "$cpuset" "$find_bin" -j1 -s "$rare" -p '*.*' -- "$corpus")"
 done
+
+echo "== many rows (whole tree)"
+# Every line holding an 'e': about 22 million rows, 2.5 GB of output. Into a file in
+# memory (tmpfs) and into a pipe read by cat; case matched, as rg matches it by
+# default, and then case ignored (pelkin-find's default) against rg -i.
+rows_out=${ROWS_OUT:-$(mktemp /dev/shm/pelkin-bench-rows.XXXXXX)}
+trap 'rm -f "$rows_out"' EXIT
+many=e
+pelkin_rows=("$find_bin" -s -p '*.*' -- "$many" "$corpus")
+pelkin_rows1=("$find_bin" -j1 -s -p '*.*' -- "$many" "$corpus")
+rg_rows=(rg -nFa -uuu "${whole_glob[@]}" -- "$many" "$corpus")
+rg_rows1=(rg -j1 -nFa -uuu "${whole_glob[@]}" -- "$many" "$corpus")
+alternate rows-file "$rows_runs" -- \
+    pelkin "$(into_file "${pelkin_rows[@]}")" \
+    pelkin-j1 "$(into_file "${pelkin_rows1[@]}")" \
+    rg "$(into_file "${rg_rows[@]}")" \
+    rg-j1 "$(into_file "${rg_rows1[@]}")"
+alternate rows-pipe "$rows_runs" -- \
+    pelkin "$(into_pipe "${pelkin_rows[@]}")" \
+    pelkin-j1 "$(into_pipe "${pelkin_rows1[@]}")" \
+    rg "$(into_pipe "${rg_rows[@]}")" \
+    rg-j1 "$(into_pipe "${rg_rows1[@]}")"
+alternate rows-nocase "$rows_runs" -- \
+    pelkin "$(into_file "$find_bin" -p '*.*' -- "$many" "$corpus")" \
+    pelkin-j1 "$(into_file "$find_bin" -j1 -p '*.*' -- "$many" "$corpus")" \
+    rg "$(into_file rg -i -nFa -uuu "${whole_glob[@]}" -- "$many" "$corpus")" \
+    rg-j1 "$(into_file rg -j1 -i -nFa -uuu "${whole_glob[@]}" -- "$many" "$corpus")"
+peak_kb_to_file "${pelkin_rows[@]}" >"$out/rows.pelkin.rss"
+peak_kb_to_file "${pelkin_rows1[@]}" >"$out/rows.pelkin-j1.rss"
+/usr/bin/time -f '%M' -o "$out/rows.floor.rss" "$floor_bin" '*.*' "$corpus" 2>/dev/null || true
+"${pelkin_rows[@]}" >"$rows_out" || true
+wc -lc <"$rows_out" >"$out/rows.rows"
+if ! cmp -s <("${pelkin_rows[@]}" 2>&1) <("${pelkin_rows1[@]}" 2>&1); then
+    echo "different" >"$out/rows.differs"
+fi
+rm -f "$rows_out"
+
+echo "== time to the first row (whole tree, many rows)"
+python3 "$root/bench/first_row.py" "$out/first-row.round0.json" "$runs" \
+    pelkin "$(q "${pelkin_rows[@]}")" \
+    pelkin-j1 "$(q "${pelkin_rows1[@]}")" \
+    rg "$(q "${rg_rows[@]}")" \
+    rg-j1 "$(q "${rg_rows1[@]}")"
 
 drop='sync; echo 3 > /proc/sys/vm/drop_caches'
 if [[ -w /proc/sys/vm/drop_caches ]] && sh -c "$drop" 2>/dev/null; then

@@ -1,15 +1,30 @@
 #include "cli/OutputBuffer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace pelkin {
 
-OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
-    : m_fd(fd), m_pData(std::make_unique_for_overwrite<char[]>(capacity)), m_nCapacity(capacity)
+namespace {
+
+// Room kept beyond the capacity, so that a row appended in place to a block that is
+// nearly full seldom makes it grow.
+constexpr std::size_t SLACK = 64 * 1024;
+
+}  // namespace
+
+OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : m_fd(fd), m_nCapacity(capacity)
 {
+    m_data.reserve(capacity + SLACK);
+    // A pipe that holds a whole block takes it in one go, instead of waking its
+    // reader and waiting for it at every page or so (the system's limit for others
+    // than root is 1 MiB by default; refused, the pipe stays as it is).
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && fcntl(fd, F_GETPIPE_SZ) < static_cast<int>(capacity))
+        fcntl(fd, F_SETPIPE_SZ, static_cast<int>(capacity));
 }
 
 OutputBuffer::~OutputBuffer()
@@ -19,28 +34,27 @@ OutputBuffer::~OutputBuffer()
 
 void OutputBuffer::Append(std::string_view bytes)
 {
-    if (m_nSize + bytes.size() > m_nCapacity) {
+    if (m_data.size() + bytes.size() > m_nCapacity) {
         Flush();
         if (bytes.size() >= m_nCapacity) {
             WriteAll(bytes.data(), bytes.size());
             return;
         }
     }
-    std::memcpy(m_pData.get() + m_nSize, bytes.data(), bytes.size());
-    m_nSize += bytes.size();
+    m_data.append(bytes);
 }
 
 void OutputBuffer::Append(char byte)
 {
-    if (m_nSize == m_nCapacity)
+    if (m_data.size() >= m_nCapacity)
         Flush();
-    m_pData[m_nSize++] = byte;
+    m_data += byte;
 }
 
 bool OutputBuffer::Flush()
 {
-    WriteAll(m_pData.get(), m_nSize);
-    m_nSize = 0;
+    WriteAll(m_data.data(), m_data.size());
+    m_data.clear();
     return m_nError == 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +20,14 @@ public:
 
     void Append(std::string_view bytes);
     void Append(char byte);
+    // The bytes held, for output to be appended in place (call Appended after).
+    std::string& Pending() { return m_data; }
+    // Output was appended to Pending(): writes the block out once it is full.
+    void Appended()
+    {
+        if (m_data.size() >= m_nCapacity)
+            Flush();
+    }
     // Writes out what is held. False once any write has failed.
     bool Flush();
     // errno of the first failed write, 0 when none failed.
@@ -31,9 +39,8 @@ private:
     void WriteAll(const char* data, std::size_t size);
 
     int m_fd;
-    std::unique_ptr<char[]> m_pData;
+    std::string m_data;  // held; its room (the capacity and a little more) is kept
     std::size_t m_nCapacity;
-    std::size_t m_nSize = 0;
     int m_nError = 0;
     std::function<void(int error)> m_onFailure;
 };

@@ -52,8 +52,41 @@ void RowPrinter::AddRow(std::string_view rowText)
     Print(rowText, PathEnd(rowText));
 }
 
+bool RowPrinter::LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const
+{
+    const bool laidOut = m_form == FindOptions::Form::Rows || (m_form == FindOptions::Form::Lines && m_pMarker == nullptr);
+    if (!laidOut || firstFieldLength >= rowText.size() || rowText[firstFieldLength] != FIELD_SEPARATOR)
+        return false;
+    const std::size_t second = rowText.find(FIELD_SEPARATOR, firstFieldLength + 1);
+    if (second == std::string_view::npos)
+        return false;
+    const std::size_t start = out.size();
+    out.append(rowText);
+    if (m_form == FindOptions::Form::Rows) {
+        out += '\0';
+        return true;
+    }
+    // PATH:LINE:TEXT, the text ending in one line feed.
+    out[start + firstFieldLength] = ':';
+    out[start + second] = ':';
+    if (out.back() != '\n')
+        out += '\n';
+    return true;
+}
+
+void RowPrinter::AddLaidOut(std::string_view laidOut, std::size_t rows)
+{
+    m_nMatches += rows;
+    m_out.Append(laidOut);
+}
+
 void RowPrinter::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
 {
+    if (LayOut(rowText, firstFieldLength, m_out.Pending())) {
+        ++m_nMatches;
+        m_out.Appended();
+        return;
+    }
     const bool endsAtSeparator = firstFieldLength < rowText.size() && rowText[firstFieldLength] == FIELD_SEPARATOR;
     if (!endsAtSeparator && firstFieldLength != rowText.size()) {
         AddRow(rowText);  // not a length this row can have

@@ -8,6 +8,7 @@
 #include "cli/FindOptions.h"
 #include "cli/MatchMarker.h"
 #include "cli/OutputBuffer.h"
+#include "search/RowLayout.h"
 #include "search/RowSink.h"
 
 namespace pelkin {
@@ -25,7 +26,7 @@ namespace pelkin {
 // all in Counts and Files. Separator bytes in a path or a line print as they are.
 // With a marker, paths, line numbers and the marker's matches are coloured as
 // ripgrep colours them by default (not in Rows).
-class RowPrinter : public RowSink {
+class RowPrinter : public RowSink, public RowLayout {
 public:
     RowPrinter(OutputBuffer& out, ErrorReport& errors, FindOptions::Form form, MatchMarker* marker = nullptr);
 
@@ -37,6 +38,13 @@ public:
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
     void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override;
     void SkipSinkFile(std::string_view path) override;
+
+    // The printed form of a match row in Rows and in Lines without colour, laid out
+    // by the workers of a parallel search (and here for every row): the caller's
+    // thread then only copies those bytes into the output. Other rows and forms:
+    // false, and they are printed in their turn as they come.
+    bool LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const override;
+    void AddLaidOut(std::string_view laidOut, std::size_t rows) override;
 
     // Prints what is held back (the count of the last file); once the run has ended.
     void Finish();

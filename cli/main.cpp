@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     settings.sinkFiles = OutputFiles();
     settings.firstMatchOnly = options.form == pelkin::FindOptions::Form::Files;
     // On one thread (-j 1) this is the one-thread search itself.
-    if (!pelkin::RunParallelSearch(options.request, printer, settings, {.threads = options.threads})) {
+    if (!pelkin::RunParallelSearch(options.request, printer, settings, {.threads = options.threads, .layout = &printer})) {
         PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
         return kExitTrouble;
     }

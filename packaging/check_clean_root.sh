@@ -5,7 +5,8 @@
 # - pelkin-find pulls in no Qt and no X, and searches;
 # - pelkin starts on an X server (a private Xvfb outside the root) and ends normally,
 #   and on a Wayland session without X (weston): with qt6-wayland, its recommend, in a
-#   Wayland window; without it, it says that it needs a desktop session and exits 1.
+#   Wayland window; without it, it says that it needs a desktop session and exits 1;
+# - each is removed again with apt-get, its program gone.
 # The roots are made by mmdebstrap (--variant=apt bookworm) and entered with chroot in
 # a mount namespace of their own, so that nothing outside them changes but the cache
 # in build/clean-root (the base root as a tarball, the downloaded packages and lists),
@@ -33,9 +34,11 @@ step() { echo "clean root: $*"; }
 cache=$source_dir/build/clean-root
 base=$cache/bookworm-apt.tar
 mkdir -p "$cache/archives/partial" "$cache/lists/partial"
-if [[ ! -s $base ]]; then
+if [[ ! -f $base || ! -s $base ]]; then
     step "making the base root (mmdebstrap --variant=apt bookworm) into $base"
-    mmdebstrap --quiet --variant=apt bookworm "$base.partial"
+    rm -rf "$base" "$base.partial"
+    # A name without a known ending would make a folder: the tarball is asked for.
+    mmdebstrap --quiet --variant=apt --format=tar bookworm "$base.partial"
     mv "$base.partial" "$base"
 fi
 
@@ -85,6 +88,12 @@ install_in() {
     comm -13 <(echo "$before") <(packages_in "$root")
 }
 
+# remove_from ROOT PACKAGE PROGRAM: apt-get removes the package, and its program is gone.
+remove_from() {
+    in_root "$1" apt-get remove -y -qq "$2" >"$1.remove.log" 2>&1 || fail "apt-get remove $2: $(tail -n 10 "$1.remove.log")"
+    [[ ! -e $1/usr/bin/$3 ]] || fail "/usr/bin/$3 is still there after apt-get remove $2"
+}
+
 # A desktop-library package among the ones brought (Qt, X, Mesa, Wayland).
 desktop_libraries() {
     grep -E '^(libqt|qt6-|libx11|libxcb|libxkb|x11-|libgl|libegl|mesa|libwayland|libdrm|xdg-utils)' || true
@@ -98,7 +107,8 @@ for recommends in no yes; do
         fail "pelkin-find (recommends: $recommends) brought desktop libraries: $(desktop_libraries <<<"$brought" | xargs)"
     rows=$(in_root "$root" pelkin-find -s -p '*/copyright' 'License: Expat' /usr/share/doc/pelkin-find)
     [[ $rows == /usr/share/doc/pelkin-find/copyright:*:'License: Expat' ]] || fail "pelkin-find in the root found: $rows"
-    step "pelkin-find (recommends: $recommends) brought $(wc -l <<<"$brought") package(s): $(xargs <<<"$brought"); it searches"
+    remove_from "$root" pelkin-find pelkin-find
+    step "pelkin-find (recommends: $recommends) brought $(wc -l <<<"$brought") package(s): $(xargs <<<"$brought"); it searches and is removed again"
     rm -rf "$root"
 done
 
@@ -168,6 +178,9 @@ for recommends in no yes; do
     fi
     kill "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
+    wait "$root_pid" 2>/dev/null || true
+    remove_from "$root" pelkin pelkin
+    step "pelkin (recommends: $recommends) removed again"
     rm -rf "$root"
 done
 step "passed"

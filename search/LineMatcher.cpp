@@ -6,6 +6,34 @@
 
 namespace pelkin {
 
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Whether `text` is `lower` (lower-case ASCII) with ASCII letters in either case.
+bool EqualIgnoringAsciiCase(std::string_view text, std::string_view lower)
+{
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        if (LowerAscii(text[i]) != lower[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 LineMatcher::LineMatcher(std::string_view findText, bool matchCase, bool wholeWord)
     : m_bMatchCase(matchCase), m_bWholeWord(wholeWord)
 {
@@ -14,18 +42,38 @@ LineMatcher::LineMatcher(std::string_view findText, bool matchCase, bool wholeWo
         m_strNeedle.assign(findText);
     else
         FoldCase(findText, m_strNeedle);
+    m_bAsciiNeedle = !matchCase && !wholeWord && !m_strNeedle.empty() && IsAscii(m_strNeedle);
+    m_bNeedleHasIK = m_strNeedle.find_first_of("ik") != std::string::npos;
 }
 
 bool LineMatcher::Matches(std::string_view line)
 {
     // Folding keeps spaces and line feeds where they are, so words of the folded line
     // are the folded words of the line.
+    if (m_bAsciiNeedle && (!m_bNeedleHasIK || IsAscii(line)))
+        return ContainsIgnoringAsciiCase(line);
     std::string_view haystack = line;
     if (!m_bMatchCase) {
         FoldCase(line, m_strFolded);
         haystack = m_strFolded;
     }
     return m_bWholeWord ? HasWord(haystack) : ContainsAtBoundary(haystack);
+}
+
+bool LineMatcher::ContainsIgnoringAsciiCase(std::string_view line) const
+{
+    const std::size_t length = m_strNeedle.size();
+    if (length > line.size())
+        return false;
+    const char first = m_strNeedle[0];
+    const char otherCase = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    const std::string_view rest = std::string_view(m_strNeedle).substr(1);
+    const std::size_t last = line.size() - length;
+    for (std::size_t at = 0; at <= last; ++at) {
+        if ((line[at] == first || line[at] == otherCase) && EqualIgnoringAsciiCase(line.substr(at + 1), rest))
+            return true;
+    }
+    return false;
 }
 
 bool LineMatcher::ContainsAtBoundary(std::string_view haystack) const

@@ -36,11 +36,18 @@ public:
 
 private:
     bool ContainsAtBoundary(std::string_view haystack) const;
+    bool ContainsIgnoringAsciiCase(std::string_view line) const;
     bool HasWord(std::string_view haystack) const;
 
     std::string m_strNeedle;  // the find text, folded unless case must match
     bool m_bMatchCase;
     bool m_bWholeWord;
+    // Case ignored and the folded find text all ASCII: a line matches exactly when it
+    // holds the find text with ASCII letters in either case, folded or not, unless
+    // the find text holds 'i' or 'k' and the line a character that folds to them
+    // (U+0130, U+212A). ASCII bytes start characters, so any place counts.
+    bool m_bAsciiNeedle = false;
+    bool m_bNeedleHasIK = false;
     std::string m_strFolded;  // the folded line
 };
 

@@ -132,17 +132,77 @@ void PrintTo(const FormCase& c, std::ostream* out)
 
 class RowPrinterForms : public ::testing::TestWithParam<FormCase> {};
 
+// The rows a parallel search hands a printer that is its row layout: the rows it
+// lays out come in runs (AddLaidOut), the others in their place as they are.
+class LaidOutRuns {
+public:
+    explicit LaidOutRuns(RowPrinter& printer) : m_printer(printer) {}
+    ~LaidOutRuns() { EndRun(); }
+    void AddFileRow(std::string_view row, std::size_t firstFieldLength)
+    {
+        if (m_printer.LayOut(row, firstFieldLength, m_run)) {
+            ++m_nRows;
+            return;
+        }
+        EndRun();
+        m_printer.AddFileRow(row, firstFieldLength);
+    }
+    void AddOpenFailedRow(std::string_view row, std::string_view path, int error)
+    {
+        EndRun();
+        m_printer.AddOpenFailedRow(row, path, error);
+    }
+    void SkipSinkFile(std::string_view path)
+    {
+        EndRun();
+        m_printer.SkipSinkFile(path);
+    }
+    void EndRun()
+    {
+        if (m_nRows > 0)
+            m_printer.AddLaidOut(m_run, m_nRows);
+        m_run.clear();
+        m_nRows = 0;
+    }
+
+private:
+    RowPrinter& m_printer;
+    std::string m_run;
+    std::size_t m_nRows = 0;
+};
+
+// The rows of the forms' table, to `sink` (a printer, or a printer through laid-out runs).
+template <typename Sink>
+void FormRows(Sink& sink)
+{
+    sink.AddFileRow("/a\x01" "1\x01" "x\n", 2);
+    sink.AddFileRow("/a\x01" "4\x01" "y", 2);
+    sink.AddOpenFailedRow("Could not open file /b", "/b", EACCES);
+    sink.AddFileRow("/c:\x01" "2\x01" "z\n", 3);
+    sink.SkipSinkFile("/out");
+    sink.AddOpenFailedRow("Could not open file /fifo", "/fifo", 0);
+    sink.AddFileRow("/d\x01" "9\x01" "w\n", 2);
+}
+
 TEST_P(RowPrinterForms, PrintsEachFormWithItsMessagesInPlace)
 {
     std::size_t matches = 0;
     const std::string out = Printed(GetParam().form, 16, [&matches](RowPrinter& p) {
-        p.AddFileRow("/a\x01" "1\x01" "x\n", 2);
-        p.AddFileRow("/a\x01" "4\x01" "y", 2);
-        p.AddOpenFailedRow("Could not open file /b", "/b", EACCES);
-        p.AddFileRow("/c:\x01" "2\x01" "z\n", 3);
-        p.SkipSinkFile("/out");
-        p.AddOpenFailedRow("Could not open file /fifo", "/fifo", 0);
-        p.AddFileRow("/d\x01" "9\x01" "w\n", 2);
+        FormRows(p);
+        matches = p.MatchCount();
+    });
+    EXPECT_EQ(out, GetParam().printed);
+    EXPECT_EQ(matches, 4u);
+}
+
+TEST_P(RowPrinterForms, PrintsTheSameBytesWhenWorkersLayTheRowsOut)
+{
+    std::size_t matches = 0;
+    const std::string out = Printed(GetParam().form, 16, [&matches](RowPrinter& p) {
+        {
+            LaidOutRuns runs(p);
+            FormRows(runs);
+        }
         matches = p.MatchCount();
     });
     EXPECT_EQ(out, GetParam().printed);
@@ -183,6 +243,32 @@ TEST(RowPrinter, ColoursPathNumberAndMatchesAsRipgrepDoes)
     EXPECT_EQ(Printed(FindOptions::Form::Files, 16, print, &marker), "\x1b[0m\x1b[35m/a\x1b[0m\n");
     EXPECT_EQ(Printed(FindOptions::Form::Rows, 16, print, &marker),
               std::string("/a\x01" "3\x01" "x Foo foo\n") + '\0' + "/a\x01" "5\x01" "foo" + '\0');
+}
+
+TEST(RowPrinter, LaysOutOnlyWhatItPrintsWithoutStateOrColour)
+{
+    // Lines and Rows lay match rows out; colour, Counts and Files keep every row for
+    // the caller's thread, as does a row that is no match row.
+    MatchMarker marker("x", false, false);
+    const struct {
+        FindOptions::Form form;
+        MatchMarker* marker;
+        const char* laidOut;
+    } cases[] = {{FindOptions::Form::Lines, nullptr, "/a:1:x\n"},
+                 {FindOptions::Form::Rows, nullptr, "/a\x01" "1\x01" "x\n"},
+                 {FindOptions::Form::Lines, &marker, nullptr},
+                 {FindOptions::Form::Counts, nullptr, nullptr},
+                 {FindOptions::Form::Files, nullptr, nullptr}};
+    for (const auto& c : cases) {
+        OutputBuffer out(-1);
+        ErrorReport errors(out, -1);
+        const RowPrinter printer(out, errors, c.form, c.marker);
+        std::string laid = "before";
+        EXPECT_EQ(printer.LayOut("/a\x01" "1\x01" "x\n", 2, laid), c.laidOut != nullptr);
+        EXPECT_EQ(laid, c.laidOut != nullptr ? std::string("before") + c.laidOut + (c.form == FindOptions::Form::Rows ? "\0"s : "") : "before");
+        EXPECT_FALSE(printer.LayOut("Could not open file /b", 22, laid));
+        EXPECT_FALSE(printer.LayOut("odd\x01row", 3, laid));
+    }
 }
 
 // The marks, as [match], that a line gets; and the engine's own test must agree that

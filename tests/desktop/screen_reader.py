@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 from atspi_steps import (end_pelkin, fail, find, has_state, keys, make_sample, pelkin_app,
-                         settle, start_pelkin, type_text, wait_for)
+                         settle, start_pelkin, wait_for)
 import pyatspi
 
 PELKIN, WORK = sys.argv[1], sys.argv[2]
@@ -23,12 +23,14 @@ def said():
 
 
 def start_orca():
-    """Orca with its speech going to the log and its settings in the work folder.
-    It runs under python3's name: Orca refuses to start while a process named
-    "orca" of the same user runs, and other sessions on this machine may have one."""
+    """Orca with its speech going to the log and its settings in the work folder,
+    beside any other Orca on the machine (run_orca.py)."""
     prefs = os.path.join(WORK, "orca-prefs")
     os.makedirs(prefs)
-    speech = {"speechServerFactory": "speech_log", "speechServerInfo": None}
+    # No echo of keys, letters or words: only what a user waits to hear, so that a
+    # loaded machine does not leave Orca far behind.
+    speech = {"speechServerFactory": "speech_log", "speechServerInfo": None, "enableKeyEcho": False,
+              "enableEchoByCharacter": False, "enableEchoByWord": False, "enableEchoBySentence": False}
     settings = {"general": dict(speech, firstStart=False), "pronunciations": {}, "keybindings": {},
                 "profiles": {"default": dict(speech, profile=["Default", "default"])}}
     with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
@@ -36,9 +38,15 @@ def start_orca():
     env = dict(os.environ, PELKIN_SPEECH_LOG=SPEECH,
                PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(WORK, "orca.out"), "w") as out:
-        return subprocess.Popen(["/usr/bin/python3", "/usr/bin/orca", "--user-prefs=" + prefs,
+        here = os.path.dirname(os.path.abspath(__file__))
+        return subprocess.Popen(["/usr/bin/python3", os.path.join(here, "run_orca.py"), "--user-prefs=" + prefs,
                                  "--debug-file=" + os.path.join(WORK, "orca-debug.log")],
                                 env=env, stdout=out, stderr=subprocess.STDOUT)
+
+
+def set_text(app, box, text):
+    find(app, "text", box).queryEditableText().setTextContents(text)
+    wait_for(f"{box!r} to hold {text!r}", lambda: find(app, "text", box).queryText().getText(0, -1) == text)
 
 
 def spoken_after(mark, text):
@@ -59,23 +67,16 @@ try:
     wait_for("Orca to say the window", lambda: any("Find What" in line for line in said()),
              lambda: f"said: {said()}")
 
-    type_text("needle")
-    keys("Tab", "Tab", "Tab")
-    type_text(sample)
-    # Each search, from the folder box where the focus stays, gets its count said.
-    for count in ["3 rows", "3 rows"]:
+    # The boxes filled as a screen reader user's tools can, the focus left in "Find
+    # What"; each search (Enter there) gets its count said, the same count again too.
+    set_text(app, "Find What", "needle")
+    for folder, count in [(sample, "3 rows"), (sample, "3 rows"), (os.path.join(sample, "sub"), "1 row")]:
+        set_text(app, "In Folder", folder)
         settle()
         mark = len(said())
         keys("Return")
         wait_for(f"Orca to say {count!r}", lambda: spoken_after(mark, count),
                  lambda: f"said since the search: {said()[mark:]}")
-    keys("ctrl+a", "BackSpace")
-    type_text(os.path.join(sample, "sub"))
-    settle()
-    mark = len(said())
-    keys("Return")
-    wait_for("Orca to say '1 row'", lambda: spoken_after(mark, "1 row"),
-             lambda: f"said since the search: {said()[mark:]}")
     keys("Escape")
     status = pelkin.wait(timeout=60)
     if status != 0:

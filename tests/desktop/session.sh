@@ -59,17 +59,43 @@ start_x() {
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
     # No session bus unless a check starts one: nothing autolaunches a bus that outlives it.
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
+    # X servers starting at the same moment (other checks, other sessions on the
+    # machine) can race for one display number, and the loser's display then cannot
+    # be opened: such a start is tried again on a new server.
+    local attempt
+    for attempt in 1 2 3; do
+        start_x_once "$@" && return 0
+        echo "the X server or the window manager did not come up (attempt $attempt); starting again" >&2
+    done
+    fail "no X server with a window manager after three attempts"
+}
+
+# start_x_once [OPENBOX_CONFIG]: one X server and openbox on it; false when openbox
+# cannot open the server's display. The two stay in $pids (ended at exit).
+start_x_once() {
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
+    local xvfb=$!
     wait_for 60 "the X server" test -s "$work/display"
     export DISPLAY=:$(head -n 1 "$work/display")
     openbox --sm-disable ${1:+--config-file "$1"} >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    wait_for 60 "the window manager" wm_running
+    local wm=$!
+    wait_for 60 "the window manager" wm_running_or_gone "$wm"
+    wm_running && return 0
+    kill "$wm" "$xvfb" 2>/dev/null || true
+    wait "$wm" "$xvfb" 2>/dev/null || true
+    return 1
 }
 
 wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# The window manager is up, or its process has ended (it could not open the display).
+wm_running_or_gone() {
+    wm_running || ! kill -0 "$1" 2>/dev/null
 }
 
 # start_pelkin [ENV=VALUE...]: runs Pelkin (its output in pelkin.out and pelkin.err,

@@ -70,7 +70,15 @@ INSTANTIATE_TEST_SUITE_P(Substring, LineMatcherCases, ::testing::Values(
     MatchCase{"\xC3\xC3\xA9\n", "\xC3\xA9", kCase, kText, true},             // found at the second try
     MatchCase{"\xC3\xA9\n", "\xC3", kCase, kText, true},                    // starts on a boundary
     MatchCase{"\xE4\xB8\xAD\xE6\x96\x87\n", "\xAD\xE6", kCase, kText, false},
-    MatchCase{"\xFF" "ABC\n", "\xFF" "abc", kAnyCase, kText, true}));
+    MatchCase{"\xFF" "ABC\n", "\xFF" "abc", kAnyCase, kText, true},
+    // An ASCII find text with case ignored, letters in either case, around other characters.
+    MatchCase{"\xC3\x89" "E\n", "e", kAnyCase, kText, true},
+    MatchCase{"x\xC3\xA9y\n", "e", kAnyCase, kText, false},
+    MatchCase{"aXbYc\n", "xBy", kAnyCase, kText, true},
+    MatchCase{"ab\n", "abc", kAnyCase, kText, false},
+    MatchCase{"aB\n", "b\n", kAnyCase, kText, true},
+    MatchCase{"\xE2\x84\xAA" "\n", "K", kAnyCase, kText, true},               // the Kelvin sign folds to k
+    MatchCase{"\xC3\xA9\xC4\xB0" "D\n", "id", kAnyCase, kText, true}));      // and İ to i
 
 INSTANTIATE_TEST_SUITE_P(WholeWord, LineMatcherCases, ::testing::Values(
     MatchCase{"x foo y\n", "foo", kCase, kWord, true},

@@ -16,6 +16,7 @@
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support_ui/OpenerRecorder.h"
+#include "tests/support_ui/WindowSearchSteps.h"
 #include "ui/CResultList.h"
 #include "ui/CSearchDlg.h"
 
@@ -58,12 +59,7 @@ void HostileNamesTest::init()
     m_opener.urls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
     m_scratch = std::make_unique<test::TempDir>();
-    m_dlg = std::make_unique<CSearchDlg>(nullptr);
-    QVERIFY(m_dlg->Create());
-    m_dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_list = qobject_cast<CResultList*>(m_dlg->GetDlgItem(IDC_RESULTS));
-    QVERIFY(m_list);
+    QVERIFY(test::ShowSearchDialog(m_dlg, m_list));
 }
 
 void HostileNamesTest::cleanup()

@@ -111,13 +111,8 @@ private:
 void ParallelFindTest::init()
 {
     m_scratch = std::make_unique<test::TempDir>("/tmp");
-    m_dlg = std::make_unique<CSearchDlg>(nullptr);
-    QVERIFY(m_dlg->Create());
+    QVERIFY(test::ShowSearchDialog(m_dlg, m_list));
     m_dlg->resize(900, 600);
-    m_dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_list = qobject_cast<CResultList*>(m_dlg->GetDlgItem(IDC_RESULTS));
-    QVERIFY(m_list);
 }
 
 void ParallelFindTest::cleanup()

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -127,12 +129,7 @@ void SearchThreadsTest::init()
             m_scratch->WriteFile("tree/d" + std::to_string(folder) + "/f" + std::to_string(file) + ".txt",
                                  "a needle\nnothing\nneedle " + std::to_string(file) + "\n");
     }
-    m_dlg = std::make_unique<CSearchDlg>(nullptr);
-    QVERIFY(m_dlg->Create());
-    m_dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_list = qobject_cast<CResultList*>(m_dlg->GetDlgItem(IDC_RESULTS));
-    QVERIFY(m_list);
+    QVERIFY(test::ShowSearchDialog(m_dlg, m_list));
     m_dlg->SetSearchThreads(kThreads);
 }
 
@@ -168,14 +165,20 @@ void SearchThreadsTest::noEventIsHandledDuringTheSearch()
     std::mutex mutex;
     std::set<std::thread::id> readers;
     bool postedFromAWorker = false;
+    std::condition_variable secondReader;
     m_dlg->SetSearchSettings({.readHook = [&](std::string_view, std::uint64_t) {
-        const std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         readers.insert(std::this_thread::get_id());
         if (!postedFromAWorker && readers.size() > 1) {
             // From one of the run's threads, while the search goes on.
             QCoreApplication::postEvent(&posted, new QEvent(QEvent::User));
             postedFromAWorker = true;
+            secondReader.notify_all();
         }
+        // The first reader waits for a second one, so that the search is seen on several
+        // threads however they are scheduled (on two CPUs one worker may otherwise read
+        // every file); the bound only keeps a search on one thread from hanging the test.
+        secondReader.wait_for(lock, std::chrono::seconds(30), [&] { return postedFromAWorker; });
     }});
 
     // What the window would handle at once if it handled anything: a timer due now,

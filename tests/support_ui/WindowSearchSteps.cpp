@@ -17,6 +17,18 @@
 
 namespace pelkin::test {
 
+bool ShowSearchDialog(std::unique_ptr<CSearchDlg>& dlg, CResultList*& list)
+{
+    dlg = std::make_unique<CSearchDlg>(nullptr);
+    if (!dlg->Create())
+        return false;
+    dlg->show();
+    if (!QTest::qWaitForWindowExposed(dlg.get()))
+        return false;
+    list = qobject_cast<CResultList*>(dlg->GetDlgItem(IDC_RESULTS));
+    return list != nullptr;
+}
+
 void SearchThroughWindow(CSearchDlg& dlg, const SearchRequest& request)
 {
     qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FIND_WHAT))->setText(DecodeBytes(request.findText));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ class CSearchDlg;
 }  // namespace pelkin
 
 namespace pelkin::test {
+
+// Makes a main window and shows it, with its result list; false when either could
+// not be had.
+[[nodiscard]] bool ShowSearchDialog(std::unique_ptr<CSearchDlg>& dlg, CResultList*& list);
 
 // Puts the request into the window's controls (its pattern must be one of the
 // file-type list's items) and presses "&Find" with the mouse; the rows are then
