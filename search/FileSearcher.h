@@ -47,6 +47,10 @@ public:
     // the sink writes to, gives nothing but Left (so that the sink hears of it in its
     // turn). `beforeRead`, when not empty, is called before each read of the file,
     // ahead of the settings' read hook; both on the calling thread.
+    // A file that changes while it is read gives rows only of lines it held: a line
+    // cut off by a truncation gives none (nor one the system filled with NULs while
+    // cutting it off), and a line whose start and end were read either side of the
+    // file being written anew ends the file before it.
     Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                    const std::function<void()>& beforeRead);
 
@@ -59,8 +63,11 @@ public:
 private:
     bool Matches(std::string_view line) override;
     void OnMatch(std::int64_t number, std::string_view line) override;
+    bool StillHeld(std::string_view bytes, std::size_t bytesAfter) override;
     bool Stopped() const { return m_pStop != nullptr && m_pStop->load(std::memory_order_relaxed); }
     bool IsSinkFile(const FileIdentity& file) const;
+    bool CutBelowTheReading(bool endedShort) const;
+    bool HeldStillThere(std::size_t got);
     // The file being searched needs no further row.
     bool Done() const { return m_bFirstMatchOnly && m_bMatched; }
 
