@@ -56,14 +56,16 @@ CFileSearcher::~CFileSearcher() = default;
 
 bool CFileSearcher::Matches(std::string_view line)
 {
-    return !Done() && m_matcher.Matches(line);
+    return m_matcher.Matches(line);
 }
 
 void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
 {
-    if (Done())
-        return;
-    m_bMatched = true;
+    if (m_bFirstMatchOnly) {
+        if (m_bDone)
+            return;  // the rest of the block read when the first match came
+        m_bDone = true;
+    }
     char digits[24];
     const auto converted = std::to_chars(digits, digits + sizeof digits, number);
     const std::string& path = *m_pPath;
@@ -102,9 +104,9 @@ CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool known
     m_pPath = &path;
     m_pSink = &sink;
     m_pBeforeRead = &beforeRead;
-    m_bMatched = false;
+    m_bDone = false;
     m_scanner.Begin();
-    while (!Stopped() && !Done()) {
+    while (!Stopped() && !m_bDone) {
         const bool endedShort = m_file.EndedShort();
         const std::size_t got = m_file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
         if (got == 0) {

@@ -68,8 +68,6 @@ private:
     bool IsSinkFile(const FileIdentity& file) const;
     bool CutBelowTheReading(bool endedShort) const;
     bool HeldStillThere(std::size_t got);
-    // The file being searched needs no further row.
-    bool Done() const { return m_bFirstMatchOnly && m_bMatched; }
 
     LineMatcher m_matcher;
     CBlockScanner m_scanner;
@@ -80,7 +78,7 @@ private:
     const std::atomic<bool>* m_pStop;
     std::vector<FileIdentity> m_sinkFiles;
     bool m_bFirstMatchOnly;
-    bool m_bMatched = false;           // the file being searched has given a row
+    bool m_bDone = false;              // the file being searched needs no further row
     std::string m_strRow;              // reused for every row text
     const std::string* m_pPath = nullptr;  // the file being searched
     RowSink* m_pSink = nullptr;            // where its rows go
