@@ -4,7 +4,8 @@
 # and with one, and GNU grep; warm cache, medians of runs that alternate between the
 # commands. Then the whole-tree case on 1, 2, 4, 8 and all CPUs, the default against
 # one thread on one and on two CPUs, many rows (every line with an 'e', into a file
-# and into a pipe), the time to the first row, and a cold-cache case against the cold
+# and into a pipe), their peak memory on 1 to 1024 threads against the stated bound,
+# the time to the first row, and a cold-cache case against the cold
 # floor (the walk's files read by many readers at once) when the page cache can be
 # dropped.
 #
@@ -213,6 +214,33 @@ if ! cmp -s <("${pelkin_rows[@]}" 2>&1) <("${pelkin_rows1[@]}" 2>&1); then
     echo "different" >"$out/rows.differs"
 fi
 rm -f "$rows_out"
+
+echo "== memory with many rows (whole tree)"
+# Peak resident memory of the many-row case on 1, 2, 15, 64 and 1024 threads, into a
+# file and into a pipe, against the bound pelkin-find(1) states: the one-thread
+# figure into a file, plus 144 MiB (rows held back, as the allocator keeps them, and
+# folder listings read ahead), plus 2 MiB a thread.
+rows_out=${ROWS_OUT:-$(mktemp /dev/shm/pelkin-bench-rows.XXXXXX)}
+memory_threads=(1 2 15 64 1024)
+for threads in "${memory_threads[@]}"; do
+    rows_j=("$find_bin" -j"$threads" -s -p '*.*' -- "$many" "$corpus")
+    peak_kb_to_file "${rows_j[@]}" >"$out/memory.j$threads.file.rss"
+    /usr/bin/time -f '%M' -o "$out/rss.tmp" sh -c "$(q "${rows_j[@]}") | cat > /dev/null" 2>/dev/null || true
+    tail -n 1 "$out/rss.tmp" >"$out/memory.j$threads.pipe.rss"
+done
+rm -f "$rows_out"
+one=$(cat "$out/memory.j1.file.rss")
+{
+    printf '%-8s %12s %12s %12s  %s\n' threads 'file kB' 'pipe kB' 'bound kB' met
+    for threads in "${memory_threads[@]}"; do
+        file_kb=$(cat "$out/memory.j$threads.file.rss")
+        pipe_kb=$(cat "$out/memory.j$threads.pipe.rss")
+        bound=$((one + 144 * 1024 + threads * 2048))
+        met=yes
+        if ((file_kb > bound || pipe_kb > bound)); then met=NO; fi
+        printf '%-8s %12s %12s %12s  %s\n' "$threads" "$file_kb" "$pipe_kb" "$bound" "$met"
+    done
+} | tee "$out/memory.txt"
 
 echo "== time to the first row (whole tree, many rows)"
 python3 "$root/bench/first_row.py" "$out/first-row.round0.json" "$runs" \

@@ -39,7 +39,11 @@ std::string_view Reason(int error)
 }  // namespace
 
 RowPrinter::RowPrinter(OutputBuffer& out, ErrorReport& errors, FindOptions::Form form, MatchMarker* marker)
-    : m_out(out), m_errors(errors), m_form(form), m_pMarker(form == FindOptions::Form::Rows ? nullptr : marker)
+    : m_out(out),
+      m_errors(errors),
+      m_form(form),
+      m_pMarker(form == FindOptions::Form::Rows ? nullptr : marker),
+      m_bPlainLines(form == FindOptions::Form::Lines && m_pMarker == nullptr)
 {
 }
 
@@ -114,16 +118,40 @@ void RowPrinter::Finish()
     EndFile();
 }
 
+// Plain lines, the default, take the shortest way: the output's speed is mostly here.
 void RowPrinter::Print(std::string_view rowText, std::size_t pathEnd)
 {
     const std::size_t first = pathEnd;
+    if (!m_bPlainLines) {
+        PrintOther(rowText, first);
+        return;
+    }
+    // A match row has a separator after the path and one after the line number.
+    const std::size_t second = first == std::string_view::npos ? first : rowText.find(FIELD_SEPARATOR, first + 1);
+    if (second == std::string_view::npos) {
+        m_out.Append(rowText);
+        m_out.Append('\n');
+        return;
+    }
+    ++m_nMatches;
+    m_out.Append(rowText.substr(0, first));
+    m_out.Append(':');
+    m_out.Append(rowText.substr(first + 1, second - first - 1));
+    m_out.Append(':');
+    const std::string_view text = rowText.substr(second + 1);
+    m_out.Append(text);
+    if (text.empty() || text.back() != '\n')
+        m_out.Append('\n');
+}
+
+void RowPrinter::PrintOther(std::string_view rowText, std::size_t first)
+{
     if (m_form == FindOptions::Form::Rows) {
         m_nMatches += first != std::string_view::npos;
         m_out.Append(rowText);
         m_out.Append('\0');
         return;
     }
-    // A match row has a separator after the path and one after the line number.
     const std::size_t second = first == std::string_view::npos ? first : rowText.find(FIELD_SEPARATOR, first + 1);
     m_nMatches += second != std::string_view::npos;
     switch (m_form) {
@@ -142,24 +170,7 @@ void RowPrinter::Print(std::string_view rowText, std::size_t pathEnd)
         m_out.Append('\n');
         return;
     }
-    const std::string_view path = rowText.substr(0, first);
-    const std::string_view number = rowText.substr(first + 1, second - first - 1);
-    const std::string_view text = rowText.substr(second + 1);
-    if (m_pMarker != nullptr)
-        PrintMarkedLine(path, number, text);
-    else
-        PrintLine(path, number, text);
-}
-
-void RowPrinter::PrintLine(std::string_view path, std::string_view number, std::string_view text)
-{
-    m_out.Append(path);
-    m_out.Append(':');
-    m_out.Append(number);
-    m_out.Append(':');
-    m_out.Append(text);
-    if (text.empty() || text.back() != '\n')
-        m_out.Append('\n');
+    PrintMarkedLine(rowText.substr(0, first), rowText.substr(first + 1, second - first - 1), rowText.substr(second + 1));
 }
 
 void RowPrinter::PrintMarkedLine(std::string_view path, std::string_view number, std::string_view text)

@@ -55,7 +55,8 @@ public:
 private:
     // Prints a row whose path ends at `pathEnd` (npos: it is no match row).
     void Print(std::string_view rowText, std::size_t pathEnd);
-    void PrintLine(std::string_view path, std::string_view number, std::string_view text);
+    // Print for every form but plain lines.
+    void PrintOther(std::string_view rowText, std::size_t first);
     void PrintMarkedLine(std::string_view path, std::string_view number, std::string_view text);
     void PrintPath(std::string_view path);
     // A match row of `path` in Counts or Files.
@@ -68,6 +69,7 @@ private:
     ErrorReport& m_errors;
     FindOptions::Form m_form;
     MatchMarker* m_pMarker;
+    const bool m_bPlainLines;   // Lines without colour: the default, printed first
     std::size_t m_nMatches = 0;
     std::string m_strFile;      // Counts and Files: the file whose rows are coming
     bool m_bInFile = false;     // whether m_strFile holds one

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +84,7 @@ bool PrintText(const std::string& text)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int Find(int argc, char** argv)
 {
     const pelkin::FindOptions options = pelkin::ParseFindOptions(argc, argv);
     switch (options.action) {
@@ -130,4 +131,17 @@ int main(int argc, char** argv)
     if (!out.Flush())
         return kExitTrouble;  // the failure handler has said why
     return printer.MatchCount() > 0 ? kExitMatched : kExitNoMatch;
+}
+
+// Memory that cannot be had (not even for the one-thread search) ends the run with a
+// message, never an abort; the rows made before it stay printed (the output is written
+// out as the run unwinds). The message is a fixed text: making one could fail too.
+int main(int argc, char** argv)
+{
+    try {
+        return Find(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("pelkin-find: out of memory\n", stderr);
+        return kExitTrouble;
+    }
 }

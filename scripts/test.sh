@@ -8,7 +8,9 @@
 # (as on processors without x86 vectors), then the engine, pelkin-find and their tests
 # with ThreadSanitizer (the parallel search above all), and the window's searches with it,
 # then each fuzz target for a few seconds (clang, libFuzzer) with its committed
-# regression inputs.
+# regression inputs. The writers' churn (pelkin-find on a tree that two writers keep
+# changing, about a minute) runs after the Release and the plain-byte tests, as a step
+# of its own (label churn).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -76,10 +78,12 @@ make_packages_again() {
 stage "Release build and packages" ./scripts/package.sh build/release -DPELKIN_WERROR=ON -DBUILD_TESTING=ON \
     -DPELKIN_BUILD_BENCH=ON
 stage "Release tests" run_tests build/release
+stage "writers' churn" run_tests build/release -C churn -L '^churn$'
 stage "package checks" ./packaging/check_package.sh build/package/pelkin-find_*.deb build/package/pelkin_*.deb
 stage "packages made again, compared" make_packages_again
 stage "AddressSanitizer and UBSan" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 stage "plain-byte loops" build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
+stage "writers' churn, plain-byte loops" run_tests build/scalar -C churn -L '^churn$'
 stage "ThreadSanitizer" build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_TSAN=ON -DPELKIN_BUILD_UI=OFF -DPELKIN_BUILD_BENCH=OFF \
     -- -L '^(engine|cli|hostile|parallel)$'
 # The window's search path under ThreadSanitizer: the search's threads and the window's

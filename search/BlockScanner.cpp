@@ -200,10 +200,18 @@ void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t n
         m_szPiece[text] = '\n';
         piece = std::string_view(m_szPiece, text + 1);
     }
-    piece = UpToNul(piece);
-    if (m_handler.Matches(piece)) {
-        m_handler.OnMatch(number, piece);
+    const std::string_view line = UpToNul(piece);
+    if (!m_handler.Matches(line)) {
+        return;
     }
+    if (line.size() < piece.size()) {
+        const char* const afterNul = begin + line.size() + 1;
+        const char* const given = m_pBuffer.get() + m_nLength;
+        if (!m_handler.StillHeld(std::string_view(begin, line.size() + 1), static_cast<std::size_t>(given - afterNul))) {
+            return;
+        }
+    }
+    m_handler.OnMatch(number, line);
 }
 
 }  // namespace pelkin

@@ -43,6 +43,13 @@ public:
     bool Commit(std::size_t count, bool last = false);
     // The file has ended, or reading it failed: scans what is left.
     void End();
+    // The bytes kept over from the reads so far, not yet scanned: the start of a line
+    // (or of a piece of one) whose end has not been read.
+    std::size_t Held() const { return m_bEnded ? 0 : m_nLength; }
+    const char* HeldBytes() const { return m_pBuffer.get(); }
+    // Ends the file without the bytes held: they turned out to be no piece the file
+    // held (it changed before their line had been read to its end).
+    void EndWithoutHeld() { Stop(); }
 
 private:
     // Longest stretch without a line feed that is kept over to the next read.

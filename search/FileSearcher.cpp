@@ -56,14 +56,16 @@ CFileSearcher::~CFileSearcher() = default;
 
 bool CFileSearcher::Matches(std::string_view line)
 {
-    return !Done() && m_matcher.Matches(line);
+    return m_matcher.Matches(line);
 }
 
 void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
 {
-    if (Done())
-        return;
-    m_bMatched = true;
+    if (m_bFirstMatchOnly) {
+        if (m_bDone)
+            return;  // the rest of the block read when the first match came
+        m_bDone = true;
+    }
     char digits[24];
     const auto converted = std::to_chars(digits, digits + sizeof digits, number);
     const std::string& path = *m_pPath;
@@ -102,17 +104,57 @@ CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool known
     m_pPath = &path;
     m_pSink = &sink;
     m_pBeforeRead = &beforeRead;
-    m_bMatched = false;
+    m_bDone = false;
     m_scanner.Begin();
-    while (!Stopped() && !Done()) {
+    while (!Stopped() && !m_bDone) {
+        const bool endedShort = m_file.EndedShort();
         const std::size_t got = m_file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
-        if (got == 0 || !m_scanner.Commit(got, m_file.ReadToSize()))
+        if (got == 0) {
+            if (m_scanner.Held() > 0 && CutBelowTheReading(endedShort))
+                m_scanner.EndWithoutHeld();
+            break;
+        }
+        if (m_scanner.Held() > 0 && endedShort && !HeldStillThere(got)) {
+            m_scanner.EndWithoutHeld();
+            break;
+        }
+        if (!m_scanner.Commit(got, m_file.ReadToSize()))
             break;
     }
-    m_file.Close();
     if (!Stopped())
         m_scanner.End();
+    m_file.Close();
     return Outcome::Searched;
+}
+
+// The reading has found the end of the file before its size when opened. When the
+// read before brought all it asked for, the file then went on beyond it: the line
+// held was cut off by a truncation and was never a last line of the file. When that
+// read came back short, the file ended there as it stood: its last line is a final
+// piece the file held. A read error keeps what was read too, as does a generated
+// file (it reports no size, and its reads are short by nature).
+bool CFileSearcher::CutBelowTheReading(bool endedShort) const
+{
+    return m_file.Sized() && !m_file.Failed() && !endedShort;
+}
+
+// Generated files (no size) are not read twice: reading one again gives it anew.
+bool CFileSearcher::StillHeld(std::string_view bytes, std::size_t bytesAfter)
+{
+    if (!m_file.Sized())
+        return true;
+    return m_file.StillHolds(bytes.data(), bytes.size(), m_file.Offset() - bytesAfter - bytes.size());
+}
+
+// The read before ended short, in the middle of a line, and the file has grown since:
+// the line's start, held from that read, and the bytes just read make one line only
+// when the file still holds that start (it was appended to, not written anew).
+bool CFileSearcher::HeldStillThere(std::size_t got)
+{
+    if (!m_file.Sized())
+        return true;
+    const std::size_t held = m_scanner.Held();
+    return m_file.StillHolds(m_scanner.HeldBytes(), held, m_file.Offset() - got - held);
 }
 
 }  // namespace pelkin

@@ -47,6 +47,10 @@ public:
     // the sink writes to, gives nothing but Left (so that the sink hears of it in its
     // turn). `beforeRead`, when not empty, is called before each read of the file,
     // ahead of the settings' read hook; both on the calling thread.
+    // A file that changes while it is read gives rows only of lines it held: a line
+    // cut off by a truncation gives none (nor one the system filled with NULs while
+    // cutting it off), and a line whose start and end were read either side of the
+    // file being written anew ends the file before it.
     Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                    const std::function<void()>& beforeRead);
 
@@ -59,10 +63,11 @@ public:
 private:
     bool Matches(std::string_view line) override;
     void OnMatch(std::int64_t number, std::string_view line) override;
+    bool StillHeld(std::string_view bytes, std::size_t bytesAfter) override;
     bool Stopped() const { return m_pStop != nullptr && m_pStop->load(std::memory_order_relaxed); }
     bool IsSinkFile(const FileIdentity& file) const;
-    // The file being searched needs no further row.
-    bool Done() const { return m_bFirstMatchOnly && m_bMatched; }
+    bool CutBelowTheReading(bool endedShort) const;
+    bool HeldStillThere(std::size_t got);
 
     LineMatcher m_matcher;
     CBlockScanner m_scanner;
@@ -73,7 +78,7 @@ private:
     const std::atomic<bool>* m_pStop;
     std::vector<FileIdentity> m_sinkFiles;
     bool m_bFirstMatchOnly;
-    bool m_bMatched = false;           // the file being searched has given a row
+    bool m_bDone = false;              // the file being searched needs no further row
     std::string m_strRow;              // reused for every row text
     const std::string* m_pPath = nullptr;  // the file being searched
     RowSink* m_pSink = nullptr;            // where its rows go

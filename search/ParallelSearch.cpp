@@ -3,10 +3,16 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <optional>
 #include <thread>
 
+#include "search/AddressSpace.h"
+#include "search/FolderWalk.h"
 #include "search/FreeDescriptors.h"
 #include "search/ParallelRun.h"
+#include "search/PassedRows.h"
 
 namespace pelkin {
 
@@ -28,6 +34,32 @@ int ReadersFor(int readers, int workers, long freeDescriptors)
     return static_cast<int>(std::clamp<long>(spare, 0, readers));
 }
 
+// Room kept in the address space, when it is limited, besides the threads: the rows
+// held back, the listings read ahead and what the one-thread search needs itself.
+std::uint64_t KeptAddressSpace(const ParallelSettings& parallel)
+{
+    return parallel.heldRowLimit + CFolderWalk::READ_AHEAD_LIMIT + RUN_ADDRESS_SPACE;
+}
+
+// Threads the address space leaves room for, each taking `each`, at most `threads`.
+int ThreadsWithin(std::optional<std::uint64_t> free, std::uint64_t each, int threads)
+{
+    if (!free)
+        return threads;
+    return static_cast<int>(std::min<std::uint64_t>(*free / each, static_cast<std::uint64_t>(std::max(threads, 0))));
+}
+
+// The rest of a run that ran out of memory on several threads: the one-thread search,
+// past the rows the sink already has.
+bool FinishOnOneThread(const SearchRequest& request, RowSink& sink, const SearchSettings& settings,
+                       const ParallelSettings& parallel, std::size_t passed)
+{
+    if (parallel.report != nullptr)
+        *parallel.report = ParallelReport{.outOfMemory = true};
+    CPassedRows rest(sink, nullptr, passed);
+    return RunSearch(request, rest, settings);
+}
+
 }  // namespace
 
 bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings,
@@ -36,15 +68,32 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
     if (!IsSearchable(request))
         return false;
     const long freeDescriptors = parallel.threads < 2 ? 0 : FreeDescriptorCount();
-    const int workers = WorkersFor(parallel.threads, freeDescriptors);
+    std::optional<std::uint64_t> room = parallel.threads < 2 ? std::nullopt : FreeAddressSpace();
+    if (room)
+        *room = *room > KeptAddressSpace(parallel) ? *room - KeptAddressSpace(parallel) : 0;
+    const std::uint64_t perWorker = ThreadAddressSpace() + WORKER_ADDRESS_SPACE;
+    const int workers = ThreadsWithin(room, perWorker, WorkersFor(parallel.threads, freeDescriptors));
     if (workers >= 2) {
-        CParallelRun run(request, settings, parallel);
-        if (run.Start(workers, ReadersFor(parallel.readersAhead, workers, freeDescriptors))) {
-            const int started = run.Workers();
-            run.Finish(sink);
-            if (parallel.report != nullptr)
-                *parallel.report = ParallelReport{started, run.ReadersAhead(), run.PeakHeldBytes()};
-            return true;
+        if (room)
+            *room -= static_cast<std::uint64_t>(workers) * perWorker;
+        const int readers = ThreadsWithin(room, ThreadAddressSpace(READER_ADDRESS_SPACE),
+                                          ReadersFor(parallel.readersAhead, workers, freeDescriptors));
+        CPassedRows passed(sink, parallel.layout);
+        try {
+            ParallelSettings counted = parallel;
+            counted.layout = passed.Layout();
+            CParallelRun run(request, settings, counted);
+            if (run.Start(workers, readers)) {
+                const int started = run.Workers();
+                run.Finish(passed);
+                if (parallel.report != nullptr)
+                    *parallel.report = ParallelReport{started, run.ReadersAhead(), run.PeakHeldBytes()};
+                return true;
+            }
+        } catch (const std::bad_alloc&) {
+            if (passed.SinkThrew())
+                throw;
+            return FinishOnOneThread(request, sink, settings, parallel, passed.Passed());
         }
     }
     if (parallel.report != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "search/RowLayout.h"
 #include "search/RowSink.h"
@@ -13,6 +14,7 @@ struct ParallelReport {
     int workers = 0;                 // worker threads used; 0: the run was RunSearch's
     int readersAhead = 0;            // readers ahead started (reading waited on the disk)
     std::size_t peakHeldBytes = 0;   // the most that the rows held back cost at once (see heldRowLimit)
+    bool outOfMemory = false;        // the threads ran out of memory and RunSearch gave the rest
 };
 
 // Readers ahead by default: enough reads in flight for a fast disk.
@@ -46,6 +48,14 @@ struct ParallelSettings {
 inline constexpr int DESCRIPTORS_PER_WORKER = 4;
 inline constexpr int RESERVED_DESCRIPTORS = 8;
 
+// Under an address-space limit (RLIMIT_AS), what a worker is counted to take besides
+// its thread's stack and allocator arena (its buffers, with room to spare), what a
+// reader ahead's thread is counted to take for its stack, and what the run keeps
+// besides the held rows and the listings read ahead (the one-thread search's own needs).
+inline constexpr std::uint64_t WORKER_ADDRESS_SPACE = 2ULL << 20;
+inline constexpr std::uint64_t READER_ADDRESS_SPACE = 1ULL << 20;
+inline constexpr std::uint64_t RUN_ADDRESS_SPACE = 32ULL << 20;
+
 // Runs one whole search on several threads, with exactly the rows of RunSearch in
 // exactly its order, whatever the threads do: the walk is RunSearch's (folders are
 // listed ahead in parallel but walked in order, a link's "first" is the first in walk
@@ -63,8 +73,13 @@ inline constexpr int RESERVED_DESCRIPTORS = 8;
 // heldRowLimit), listings read ahead (CFolderWalk::READ_AHEAD_LIMIT), and a few
 // buffers per worker. Running out of descriptors in a worker never gives a row that
 // RunSearch would not give: the folder or file is dealt with again in its turn, by
-// the walk or by the caller's thread. Returns what RunSearch returns. Exceptions
-// from any thread (the sink's included) end the run and come out of this call.
+// the walk or by the caller's thread. Memory is counted too where the address space
+// is limited (RLIMIT_AS): fewer workers and readers ahead start, none when the room
+// left does not allow two, and a run whose threads still run out of memory (a
+// std::bad_alloc of the run's own, not the sink's) is finished by RunSearch, which
+// hands the sink only the rows after those it already has. Returns what RunSearch
+// returns. Exceptions from any thread (the sink's included) end the run and come out
+// of this call; std::bad_alloc too when the one-thread search runs out of memory.
 bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings,
                        const ParallelSettings& parallel);
 

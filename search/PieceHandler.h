@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +14,18 @@ public:
     virtual bool Matches(std::string_view line) = 0;
     // A matching line, with its piece number (from 1); called in file order.
     virtual void OnMatch(std::int64_t number, std::string_view line) = 0;
+    // Asked of a matching line that a NUL byte ended, before OnMatch: whether the file
+    // still holds `bytes` (the piece up to and including that NUL), which are followed
+    // by `bytesAfter` bytes handed to the scanner so far. A read that races a
+    // truncation can give NULs in place of the bytes cut off (the system clears what
+    // it cuts off a page while the read still copies it), so a line ended by a NUL
+    // may be a line's start that the file never ended there.
+    virtual bool StillHeld(std::string_view bytes, std::size_t bytesAfter)
+    {
+        static_cast<void>(bytes);
+        static_cast<void>(bytesAfter);
+        return true;
+    }
 };
 
 }  // namespace pelkin

@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -57,6 +58,9 @@ bool TextFile::OpenAt(int folderFd, const char* name, int tooLongError)
     m_identity = FileIdentity(st.st_dev, st.st_ino);
     m_bEnded = false;
     m_nOffset = 0;
+    m_bSized = st.st_size > 0;
+    m_bEndedShort = false;
+    m_bFailed = false;
     m_bNoWait = static_cast<bool>(m_diskWaitHook);
     m_nLimit = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : UNSIZED_READ_LIMIT;
     return true;
@@ -107,10 +111,30 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
         got = read(m_fd, buffer, size);
     if (got <= 0) {
         m_bEnded = true;
+        m_bFailed = got < 0;
         return 0;
     }
     m_nOffset += static_cast<std::uint64_t>(got);
+    m_bEndedShort = static_cast<std::size_t>(got) < size;
     return static_cast<std::size_t>(got);
+}
+
+bool TextFile::StillHolds(const char* bytes, std::size_t count, std::uint64_t offset)
+{
+    char again[4096];
+    while (count > 0 && m_fd >= 0) {
+        const std::size_t part = std::min(count, sizeof again);
+        ssize_t got = 0;
+        do {
+            got = pread(m_fd, again, part, static_cast<off_t>(offset));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0 || std::memcmp(again, bytes, static_cast<std::size_t>(got)) != 0)
+            return false;
+        bytes += got;
+        count -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return count == 0;
 }
 
 }  // namespace pelkin

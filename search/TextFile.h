@@ -17,7 +17,7 @@ namespace pelkin {
 // Opening never blocks and never makes a terminal the controlling one; anything that
 // is not a regular file once opened (FIFO, socket, device, directory) is refused.
 // The file is read with read(2), never mapped, so a file truncated while it is read
-// simply ends. It is read no further than the size it had when opened (a file that
+// simply ends (a read may then come back short: the file ended there as it stood). It is read no further than the size it had when opened (a file that
 // grows while it is read, such as the search's own output, cannot keep the reading
 // going). A file that says it is empty is read to its end but no further than
 // UNSIZED_READ_LIMIT: the system's generated files report size 0, and some of them
@@ -60,6 +60,21 @@ public:
     // opened, or UNSIZED_READ_LIMIT): the next Read then returns 0 without asking the system.
     bool ReadToSize() const { return m_nOffset >= m_nLimit; }
 
+    // Bytes read so far.
+    std::uint64_t Offset() const { return m_nOffset; }
+    // Whether the file reported a size when opened (generated files report none).
+    bool Sized() const { return m_bSized; }
+    // Whether the last Read that brought bytes brought fewer than it asked for: the
+    // file may have ended there as it stood at that moment (it had shrunk since it
+    // was opened, or is being written), or, for a read that does not wait, the bytes
+    // in memory did.
+    bool EndedShort() const { return m_bEndedShort; }
+    // Whether the reading ended with an error rather than at the end of the file.
+    bool Failed() const { return m_bFailed; }
+    // Whether the file still holds `bytes` at `offset`, read again without moving the
+    // reading on.
+    bool StillHolds(const char* bytes, std::size_t count, std::uint64_t offset);
+
     void SetReadHook(ReadHook hook) { m_readHook = std::move(hook); }
 
     // Called, on the reading thread, when a read finds that its bytes are not in
@@ -82,6 +97,9 @@ private:
     FileIdentity m_identity{};
     std::uint64_t m_nLimit = 0;     // size when opened, or UNSIZED_READ_LIMIT
     std::uint64_t m_nOffset = 0;    // bytes read so far
+    bool m_bSized = false;
+    bool m_bEndedShort = false;
+    bool m_bFailed = false;
     ReadHook m_readHook;
     std::function<void()> m_diskWaitHook;
     bool m_bNoWait = false;         // this file takes reads that do not wait

@@ -8,26 +8,14 @@
 namespace pelkin {
 
 ColumnHeadingAccessible::ColumnHeadingAccessible(QAbstractItemView& view, int column)
-    : m_view(&view), m_column(column)
+    : ItemViewPartAccessible(view), m_column(column)
 {
-}
-
-ItemViewAccessible* ColumnHeadingAccessible::View() const
-{
-    if (!m_view)
-        return nullptr;
-    return dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(m_view.data()));
 }
 
 bool ColumnHeadingAccessible::isValid() const
 {
     const ItemViewAccessible* view = View();
     return view != nullptr && view->HeadingsShow() && m_column < view->columnCount();
-}
-
-QAccessibleInterface* ColumnHeadingAccessible::parent() const
-{
-    return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
 }
 
 QString ColumnHeadingAccessible::text(QAccessible::Text t) const

@@ -104,7 +104,7 @@ void FolderBrowserDialog::showEvent(QShowEvent* event)
 void FolderBrowserDialog::ShowWholeName(const QModelIndex& item)
 {
     // The column fits its names now rather than on the view's next turn, so that
-    // the sideways range below is the final one.
+    // the sideways scroll to its name works on the final range.
     m_tree->header()->resizeSections(QHeaderView::ResizeToContents);
     m_tree->scrollTo(item);
 }

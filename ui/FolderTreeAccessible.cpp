@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/AccessibleFactory.h"
 #include "ui/FolderTreeView.h"
 
 namespace pelkin {
@@ -16,10 +17,7 @@ FolderTreeAccessible::FolderTreeAccessible(FolderTreeView& tree)
 
 QAccessibleInterface* FolderTreeAccessible::Create(const QString& className, QObject* object)
 {
-    auto* tree = qobject_cast<FolderTreeView*>(object);
-    if (!tree || className != QLatin1String(FolderTreeView::staticMetaObject.className()))
-        return nullptr;
-    return new FolderTreeAccessible(*tree);
+    return MakeAccessibleFor<FolderTreeView, FolderTreeAccessible>(className, object);
 }
 
 FolderTreeView& FolderTreeAccessible::Tree() const

@@ -7,25 +7,13 @@
 namespace pelkin {
 
 ItemCellAccessible::ItemCellAccessible(QAbstractItemView& view, const QModelIndex& index)
-    : m_view(&view), m_index(index)
+    : ItemViewPartAccessible(view), m_index(index)
 {
-}
-
-ItemViewAccessible* ItemCellAccessible::View() const
-{
-    if (!m_view)
-        return nullptr;
-    return dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(m_view.data()));
 }
 
 bool ItemCellAccessible::isValid() const
 {
-    return m_view && m_index.isValid() && View() != nullptr;
-}
-
-QAccessibleInterface* ItemCellAccessible::parent() const
-{
-    return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    return m_index.isValid() && View() != nullptr;
 }
 
 QString ItemCellAccessible::text(QAccessible::Text t) const
@@ -45,10 +33,10 @@ QRect ItemCellAccessible::rect() const
 {
     if (!isValid())
         return {};
-    const QRect inViewport = m_view->visualRect(m_index);
+    const QRect inViewport = ViewWidget()->visualRect(m_index);
     if (inViewport.isNull())
         return {};
-    return QRect(m_view->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+    return QRect(ViewWidget()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
 }
 
 QAccessible::Role ItemCellAccessible::role() const
@@ -64,20 +52,20 @@ QAccessible::State ItemCellAccessible::state() const
         state.invalid = true;
         return state;
     }
-    const QRect shown(m_view->viewport()->mapToGlobal(QPoint(0, 0)), m_view->viewport()->size());
-    if (!m_view->isVisible() || !shown.intersects(rect()))
+    const QRect shown(ViewWidget()->viewport()->mapToGlobal(QPoint(0, 0)), ViewWidget()->viewport()->size());
+    if (!ViewWidget()->isVisible() || !shown.intersects(rect()))
         state.invisible = true;
-    const QItemSelectionModel* selection = m_view->selectionModel();
+    const QItemSelectionModel* selection = ViewWidget()->selectionModel();
     if (selection != nullptr && selection->isSelected(m_index))
         state.selected = true;
-    if (m_view->currentIndex() == QModelIndex(m_index) && m_view->hasFocus())
+    if (ViewWidget()->currentIndex() == QModelIndex(m_index) && ViewWidget()->hasFocus())
         state.focused = true;
     if (m_index.flags() & Qt::ItemIsSelectable) {
         state.selectable = true;
         state.focusable = true;
-        if (m_view->selectionMode() == QAbstractItemView::ExtendedSelection)
+        if (ViewWidget()->selectionMode() == QAbstractItemView::ExtendedSelection)
             state.extSelectable = true;
-        if (m_view->selectionMode() == QAbstractItemView::MultiSelection)
+        if (ViewWidget()->selectionMode() == QAbstractItemView::MultiSelection)
             state.multiSelectable = true;
     }
     View()->AddCellState(m_index, state);
@@ -95,7 +83,7 @@ void* ItemCellAccessible::interface_cast(QAccessible::InterfaceType type)
 
 bool ItemCellAccessible::isSelected() const
 {
-    return isValid() && m_view->selectionModel() != nullptr && m_view->selectionModel()->isSelected(m_index);
+    return isValid() && ViewWidget()->selectionModel() != nullptr && ViewWidget()->selectionModel()->isSelected(m_index);
 }
 
 QList<QAccessibleInterface*> ItemCellAccessible::columnHeaderCells() const

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QAccessibleInterface>
 #include <QPersistentModelIndex>
-#include <QPointer>
 
-class QAbstractItemView;
+#include "ui/ItemViewPartAccessible.h"
 
 namespace pelkin {
 
-class ItemViewAccessible;
-
 // One cell of an item view as a screen reader finds it: its text, place and state,
 // its column's heading while the header shows, and the actions its view gives it.
-class ItemCellAccessible : public QAccessibleInterface,
+class ItemCellAccessible : public ItemViewPartAccessible,
                            public QAccessibleTableCellInterface,
                            public QAccessibleActionInterface {
 public:
@@ -22,14 +18,7 @@ public:
 
     // QAccessibleInterface
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
@@ -51,9 +40,6 @@ public:
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
-    ItemViewAccessible* View() const;
-
-    QPointer<QAbstractItemView> m_view;
     QPersistentModelIndex m_index;
 };
 

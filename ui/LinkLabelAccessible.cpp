@@ -1,5 +1,6 @@
 #include "ui/LinkLabelAccessible.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/CLinkLabel.h"
 
 namespace pelkin {
@@ -10,10 +11,7 @@ LinkLabelAccessible::LinkLabelAccessible(CLinkLabel& label) : QAccessibleWidget(
 
 QAccessibleInterface* LinkLabelAccessible::Create(const QString& className, QObject* object)
 {
-    auto* label = qobject_cast<CLinkLabel*>(object);
-    if (!label || className != QLatin1String(CLinkLabel::staticMetaObject.className()))
-        return nullptr;
-    return new LinkLabelAccessible(*label);
+    return MakeAccessibleFor<CLinkLabel, LinkLabelAccessible>(className, object);
 }
 
 QString LinkLabelAccessible::text(QAccessible::Text t) const

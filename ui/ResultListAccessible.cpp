@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "ui/AccessibleFactory.h"
 #include "ui/CResultList.h"
 
 namespace pelkin {
@@ -13,10 +14,7 @@ ResultListAccessible::ResultListAccessible(CResultList& list)
 
 QAccessibleInterface* ResultListAccessible::Create(const QString& className, QObject* object)
 {
-    auto* list = qobject_cast<CResultList*>(object);
-    if (!list || className != QLatin1String(CResultList::staticMetaObject.className()))
-        return nullptr;
-    return new ResultListAccessible(*list);
+    return MakeAccessibleFor<CResultList, ResultListAccessible>(className, object);
 }
 
 QString ResultListAccessible::OpenAction()

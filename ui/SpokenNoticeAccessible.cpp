@@ -1,5 +1,6 @@
 #include "ui/SpokenNoticeAccessible.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/SpokenNotice.h"
 
 namespace pelkin {
@@ -10,10 +11,7 @@ SpokenNoticeAccessible::SpokenNoticeAccessible(SpokenNotice& notice) : QAccessib
 
 QAccessibleInterface* SpokenNoticeAccessible::Create(const QString& className, QObject* object)
 {
-    auto* notice = qobject_cast<SpokenNotice*>(object);
-    if (!notice || className != QLatin1String(SpokenNotice::staticMetaObject.className()))
-        return nullptr;
-    return new SpokenNoticeAccessible(*notice);
+    return MakeAccessibleFor<SpokenNotice, SpokenNoticeAccessible>(className, object);
 }
 
 SpokenNotice& SpokenNoticeAccessible::Notice() const

@@ -8,7 +8,7 @@ from urllib.parse import unquote, urlparse
 
 import pyatspi
 
-from atspi_steps import (actions_of, children, do_action, end_pelkin, fail, find, has_state, keys,
+from atspi_steps import (actions_of, children, close_pelkin, do_action, end_pelkin, fail, find, has_state, keys,
                          make_sample, nodes, opened, pelkin_app, recording_opener, settle,
                          start_pelkin, type_text, wait_for)
 
@@ -136,10 +136,7 @@ try:
     keys("Escape")
     wait_for("the About box to close", lambda: find(app, "dialog", "About") is None)
     settle()
-    keys("Escape")
-    status = pelkin.wait(timeout=60)
-    if status != 0:
-        fail(f"Pelkin ended with status {status}")
+    close_pelkin(pelkin)
     print("PASSED: labels, names, cells, links and the row count reach the accessibility bus")
 finally:
     end_pelkin(pelkin)

@@ -132,7 +132,16 @@ def start_pelkin(pelkin, **env):
     return subprocess.Popen([pelkin], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env))
 
 
+def close_pelkin(process):
+    """Escape in the main window ends Pelkin, with status 0."""
+    keys("Escape")
+    status = process.wait(timeout=LIMIT)
+    if status != 0:
+        fail(f"Pelkin ended with status {status}")
+
+
 def end_pelkin(process):
+    """Ends Pelkin if a failed step left it running."""
     if process.poll() is None:
         process.terminate()
         process.wait()

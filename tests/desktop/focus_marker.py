@@ -8,7 +8,7 @@ import sys
 
 import pyatspi
 
-from atspi_steps import (children, end_pelkin, fail, find, has_state, keys, make_sample,
+from atspi_steps import (close_pelkin, end_pelkin, fail, find, has_state, keys, make_sample,
                          pelkin_app, settle, start_pelkin, type_text, wait_for)
 
 PELKIN, WORK = sys.argv[1], sys.argv[2]
@@ -100,8 +100,7 @@ def check_style(style):
         wait_for("the focus on the second row", lambda: focused[-1].getIndexInParent() == 6)
         settle(1)
         frame_selected, selection, others, picture_selected = look_at(table, 1, style + "-selected")
-        keys("Escape")
-        pelkin.wait(timeout=60)
+        close_pelkin(pelkin)
     finally:
         end_pelkin(pelkin)
         pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:focused")

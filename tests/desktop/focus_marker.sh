@@ -6,16 +6,9 @@
 # Usage: focus_marker.sh PELKIN
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
-need dbus-daemon import convert
-
-python=/usr/bin/python3
-"$python" -c 'import pyatspi' >/dev/null 2>&1 || skip "no python3 with pyatspi (scripts/deps.sh installs python3-pyatspi)"
+need import convert
+need_python pyatspi
 
 start_x
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-pids+=($!)
-wait_for 30 "the session bus" test -s "$work/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-
-PYTHONPATH=$(dirname "$0") "$python" "$(dirname "$0")/focus_marker.py" "$PELKIN" "$work" ||
-    fail "the focus marker check failed"
+start_session_bus
+run_python_check focus_marker

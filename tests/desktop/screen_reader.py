@@ -7,7 +7,7 @@ import os
 import subprocess
 import sys
 
-from atspi_steps import (end_pelkin, fail, find, has_state, keys, make_sample, pelkin_app,
+from atspi_steps import (close_pelkin, end_pelkin, find, has_state, keys, make_sample, pelkin_app,
                          settle, start_pelkin, wait_for)
 import pyatspi
 
@@ -77,10 +77,7 @@ try:
         keys("Return")
         wait_for(f"Orca to say {count!r}", lambda: spoken_after(mark, count),
                  lambda: f"said since the search: {said()[mark:]}")
-    keys("Escape")
-    status = pelkin.wait(timeout=60)
-    if status != 0:
-        fail(f"Pelkin ended with status {status}")
+    close_pelkin(pelkin)
     print("PASSED: Orca says the row count after every search")
 finally:
     if pelkin is not None:

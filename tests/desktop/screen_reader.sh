@@ -5,16 +5,13 @@
 # Usage: screen_reader.sh PELKIN
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
-need dbus-daemon orca
-
-python=/usr/bin/python3
-"$python" -c 'import pyatspi, orca' >/dev/null 2>&1 || skip "no python3 with pyatspi and orca (scripts/deps.sh installs them)"
+# With Orca listening, Qt's accessibility bridge may still hold an object of its own
+# when Pelkin quits under load (a leak report of Qt's frames only, now and then, in the
+# sanitizer build). Leaks are checked by the offscreen window tests; not here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+need orca
+need_python pyatspi orca
 
 start_x
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-pids+=($!)
-wait_for 30 "the session bus" test -s "$work/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-
-PYTHONPATH=$(dirname "$0") "$python" "$(dirname "$0")/screen_reader.py" "$PELKIN" "$work" ||
-    fail "the screen reader check failed"
+start_session_bus
+run_python_check screen_reader

@@ -89,6 +89,37 @@ start_x_once() {
     return 1
 }
 
+# Checks with a half in Python (CHECK.py beside this file, reading Pelkin through
+# AT-SPI) run it with the python3 that has the modules named, or skip.
+need_python() {
+    local candidate
+    for candidate in /usr/bin/python3 python3; do
+        if command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c "import $(IFS=,; echo "$*")" >/dev/null 2>&1; then
+            python=$candidate
+            return 0
+        fi
+    done
+    skip "no python3 with $* (scripts/deps.sh installs them)"
+}
+
+# start_session_bus: a session bus of the check's own; the accessibility bus starts
+# on it when asked for, and ends with it.
+start_session_bus() {
+    need dbus-daemon
+    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
+    pids+=($!)
+    wait_for 30 "the session bus" test -s "$work/bus"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+}
+
+# run_python_check NAME: NAME.py with Pelkin and the work folder, its shared steps
+# (atspi_steps.py) importable.
+run_python_check() {
+    local here
+    here=$(dirname "${BASH_SOURCE[0]}")
+    PYTHONPATH=$here "$python" "$here/$1.py" "$PELKIN" "$work" || fail "the $1 check failed"
+}
+
 wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }

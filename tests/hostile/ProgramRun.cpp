@@ -71,6 +71,10 @@ int OpenTerminal(int master)
         rlimit limit{static_cast<rlim_t>(options.maxOpenFiles), static_cast<rlim_t>(options.maxOpenFiles)};
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+    if (options.maxAddressSpace > 0) {
+        rlimit limit{static_cast<rlim_t>(options.maxAddressSpace), static_cast<rlim_t>(options.maxAddressSpace)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));

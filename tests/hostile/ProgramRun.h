@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct ProgramOptions {
     std::string cwd;            // working folder; empty: the test's own
     std::string stdoutPath;     // standard output to this file instead of a pipe
     int maxOpenFiles = 0;       // RLIMIT_NOFILE; 0 keeps the limit
+    std::uint64_t maxAddressSpace = 0;  // RLIMIT_AS in bytes; 0 keeps the limit
     bool appendStdout = false;  // with stdoutPath: appended to instead of emptied
     bool stdoutTerminal = false;  // standard output a terminal (a raw pseudo-terminal), read into `out`
     bool stderrToStdout = false;  // standard error goes where standard output goes

@@ -271,9 +271,13 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
     test::SearchThroughWindow(*m_dlg, Request());
     QVERIFY(failed);
     // The search ended early, with rows of the one-thread search in its order, and
-    // showed nothing of its own.
+    // showed nothing of its own. Where only workers ran out of memory, the one-thread
+    // search gave the rest: every row.
     const test::RecordingSink listed = test::ListedRows(*m_list);
-    QVERIFY(listed.rows.size() < expected.rows.size());
+    if (failure == Failure::AllocationInAWorker || failure == Failure::AllocationInEveryWorker)
+        QCOMPARE(listed.rows.size(), expected.rows.size());
+    else
+        QVERIFY(listed.rows.size() < expected.rows.size());
     for (std::size_t row = 0; row < listed.rows.size(); ++row)
         QCOMPARE(listed.rows[row], expected.rows[row]);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
