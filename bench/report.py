@@ -155,9 +155,8 @@ def main():
         if None not in measured.values():
             extra = (measured["pelkin"] - measured["floor"]) / 1024
             extra1 = (measured["pelkin-j1"] - measured["floor"]) / 1024
+            # The bound with many rows is checked against its own formula by run.sh.
             print(f"Peak memory above the floor's (which holds the paths): {extra:.1f} MB, -j1 {extra1:.1f} MB.")
-            if extra > TARGET_MEMORY_MB:
-                failed.append(f"many rows: {extra:.1f} MB above the floor's memory")
         if os.path.exists(os.path.join(out, "rows.differs")):
             failed.append("many rows: the output of the default threads differs from -j1's")
 
