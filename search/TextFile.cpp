@@ -66,24 +66,21 @@ bool TextFile::OpenAt(int folderFd, const char* name, int tooLongError)
     return true;
 }
 
-ssize_t TextFile::ReadNoWait(char* buffer, std::size_t size)
+bool TextFile::ReadNoWait(char* buffer, std::size_t size, ssize_t& got)
 {
-    if (!m_bNoWait) {
-        errno = EAGAIN;  // a plain read follows
-        return -1;
-    }
+    if (!m_bNoWait)
+        return false;
     iovec span{buffer, size};
-    const ssize_t got = preadv2(m_fd, &span, 1, -1, RWF_NOWAIT);
-    if (got >= 0 || errno == EINTR)
-        return got;
+    got = preadv2(m_fd, &span, 1, -1, RWF_NOWAIT);
+    if (got >= 0)
+        return true;
     if (errno == EAGAIN)
         m_diskWaitHook();
     else if (errno == EOPNOTSUPP || errno == EINVAL)
         m_bNoWait = false;  // a file system that cannot tell: plain reads only
-    else
-        return got;
-    errno = EAGAIN;
-    return -1;
+    else if (errno != EINTR)
+        return true;  // a read error
+    return false;
 }
 
 void TextFile::Close()
@@ -106,9 +103,15 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
     }
     if (m_readHook)
         m_readHook(m_nOffset);
-    ssize_t got = ReadNoWait(buffer, size);
-    while (got < 0 && (errno == EINTR || errno == EAGAIN))
-        got = read(m_fd, buffer, size);
+    // Only a read that would have waited is asked again, once and waiting: a file
+    // that answers EAGAIN itself (some of /proc when opened non-blocking) ends there,
+    // as it always has.
+    ssize_t got = 0;
+    if (!ReadNoWait(buffer, size, got)) {
+        do {
+            got = read(m_fd, buffer, size);
+        } while (got < 0 && errno == EINTR);
+    }
     if (got <= 0) {
         m_bEnded = true;
         m_bFailed = got < 0;

@@ -87,9 +87,10 @@ private:
     // `tooLongError`: the failure to report, without asking the system, when `name`
     // is PATH_MAX bytes or more.
     bool OpenAt(int folderFd, const char* name, int tooLongError);
-    // Reads without waiting for the disk where the file allows it: -1 with EAGAIN
-    // when the bytes are not in memory yet.
-    ssize_t ReadNoWait(char* buffer, std::size_t size);
+    // Reads without waiting for the disk where the file allows it, into `got` (bytes,
+    // or -1 on a read error); false when a plain read must follow (the bytes are not
+    // in memory yet, or the file cannot be read so).
+    bool ReadNoWait(char* buffer, std::size_t size, ssize_t& got);
 
     int m_fd = -1;
     bool m_bEnded = false;
