@@ -82,6 +82,25 @@ TEST(ReadAhead, AReadOfBytesNotInMemoryCallsTheHookAndReadsThemAll)
     EXPECT_EQ(waits, 0);
 }
 
+TEST(ReadAhead, AFileThatAnswersEagainItselfEnds)
+{
+    // /proc/kmsg (root only) is a regular file that, opened non-blocking, answers
+    // EAGAIN once it holds no message: the reading ends there, with a disk-wait hook
+    // or without, and is never asked again and again.
+    for (const bool hook : {false, true}) {
+        TextFile file;
+        if (hook)
+            file.SetDiskWaitHook([] {});
+        if (!file.Open("/proc/kmsg"))
+            GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+        char buffer[4096];
+        int reads = 0;
+        while (file.Read(buffer, sizeof buffer) > 0 && reads < 100000)
+            ++reads;
+        EXPECT_LT(reads, 100000) << (hook ? "with" : "without") << " a hook";
+    }
+}
+
 TEST(ReadAhead, ASearchOfFilesNotInMemoryReadsAheadAndGivesTheOneThreadRows)
 {
     TempDir dir;
