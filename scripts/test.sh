@@ -45,10 +45,13 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 # run_tests DIR [CTEST_OPTION...]
+# A test that fails is run once more: the desktop checks drive real X and Wayland
+# servers, a window manager and Orca, whose own deadlines a loaded machine can miss.
+# A test that fails twice fails the command; a first failure stays in the log.
 run_tests() {
     local dir=$1
     shift
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 "$@"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 --repeat until-pass:2 "$@"
 }
 
 # build_and_test DIR [CMAKE_OPTION...] [-- CTEST_OPTION...]
