@@ -101,6 +101,10 @@ public:
     // Ends every wait; chunks handed on after this are dropped. Any thread.
     void Stop();
     bool Stopped() const { return m_bStopped.load(std::memory_order_relaxed); }
+    // What Stop sets, for the searchers to look at before each read: a file whose
+    // reading a stop cut short is then never taken for complete, since its worker's
+    // next Publish, on the same thread, sees the stop too and drops what it hands on.
+    const std::atomic<bool>& StopFlag() const { return m_bStopped; }
 
     // The most that the chunks held ever cost at once (for tests of the limit).
     std::size_t PeakHeldBytes() const;

@@ -143,7 +143,6 @@ void CParallelRun::Guarded(Body body)
 
 void CParallelRun::StopAll()
 {
-    m_bStop = true;
     m_walk.Stop();
     m_queue.Stop();
 }
@@ -172,7 +171,7 @@ void CParallelRun::Work()
 {
     OwnDescriptorTable();
     CParentFolder anchor;
-    CFileSearcher searcher(m_request, m_settings, &m_bStop);
+    CFileSearcher searcher(m_request, m_settings, &m_queue.StopFlag());
     searcher.SetDiskWaitHook([this] { m_readAhead->OnDiskWait(); });
     CHeldRows rows(m_queue, m_pLayout);
     std::vector<CFileQueue::Task> tasks;
@@ -197,8 +196,12 @@ void CParallelRun::Work()
         rows.BeginRun(tasks.front().index);
         for (const CFileQueue::Task& task : tasks) {
             rows.Begin(task.index);
-            if (searcher.Search(*task.path, task.notRegular, rows, true, beforeRead) ==
-                CFileSearcher::Outcome::Left)
+            const CFileSearcher::Outcome outcome = searcher.Search(*task.path, task.notRegular, rows, true, beforeRead);
+            // A stop may have cut the file short: it is not to be told complete, or the
+            // files after it would be handed on past its missing rows.
+            if (m_queue.Stopped())
+                return;
+            if (outcome == CFileSearcher::Outcome::Left)
                 rows.Retry();
             else
                 rows.End(&task == &tasks.back());
@@ -233,9 +236,11 @@ void CParallelRun::HandRows(RowSink& sink)
         }
         case CFileQueue::Due::Retry: {
             if (!own)
-                own.emplace(m_request, m_settings, &m_bStop);
+                own.emplace(m_request, m_settings, &m_queue.StopFlag());
             UntilStopped untilStopped(sink, goOn);
             own->Search(*retry.path, retry.notRegular, untilStopped, false, checkStop);
+            if (m_queue.Stopped())
+                return;  // the file may be cut short: nothing after it is handed on
             std::string none;
             m_queue.Publish(retry.index, retry.index, none, true);
             break;

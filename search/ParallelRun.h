@@ -57,7 +57,6 @@ private:
     CFileQueue m_queue;
     std::optional<CReadAhead> m_readAhead;  // made by Start
     RowLayout* m_pLayout;
-    std::atomic<bool> m_bStop{false};  // every thread ends soon; the searchers look at it before each read
     int m_nWorkers = 0;
     std::vector<std::thread> m_threads;
     std::mutex m_errorMutex;

@@ -6,7 +6,11 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <new>
@@ -14,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/BlockScanner.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
 #include "tests/hostile/IsolatedRun.h"
@@ -21,6 +26,57 @@
 #include "tests/support/Escaped.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
+
+namespace {
+
+// Set on a thread, every later allocation of that thread fails as when memory runs out;
+// g_bAllocationFailed then tells every thread that one did.
+#ifndef PELKIN_TSAN
+thread_local bool t_bAllocationsFail = false;
+#endif
+std::atomic<bool> g_bAllocationFailed{false};
+std::mutex g_failedMutex;
+std::condition_variable g_failedCv;
+
+void TellAllocationFailed()
+{
+    const std::lock_guard lock(g_failedMutex);
+    g_bAllocationFailed = true;
+    g_failedCv.notify_all();
+}
+
+}  // namespace
+
+// ThreadSanitizer would take this allocator for racy (it cannot see malloc's locks):
+// its build throws from the read hook instead, at the same point.
+#ifndef PELKIN_TSAN
+#define PELKIN_FAILING_ALLOCATIONS 1
+
+void* operator new(std::size_t size)
+{
+    if (t_bAllocationsFail) {
+        TellAllocationFailed();
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+// gcc takes the free of what this operator new gave, once inlined, for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+#endif
 
 namespace pelkin {
 namespace {
@@ -90,6 +146,74 @@ INSTANTIATE_TEST_SUITE_P(FileThatFails, ThreadsOutOfMemory, ::testing::Values("/
                              const std::string_view name(info.param);
                              return std::string(name.substr(1, name.size() - 5));
                          });
+
+// The path of a row (its first field).
+std::string PathOf(const std::string& row)
+{
+    return row.substr(0, row.find(FIELD_SEPARATOR));
+}
+
+// The files of `rows` in the order their first rows come.
+std::vector<std::string> FilesOf(const std::vector<std::string>& rows)
+{
+    std::vector<std::string> files;
+    for (const std::string& row : rows) {
+        if (files.empty() || files.back() != PathOf(row))
+            files.push_back(PathOf(row));
+    }
+    return files;
+}
+
+// The file due is being read while another worker runs out of memory: the stop
+// comes between two of its reads, so its rows end short. It must not be taken for
+// complete, or the rows of the files after it, held already, would be handed on in
+// place of its missing ones, and the one-thread search, which skips as many rows as
+// were handed on, would then give the rest from the wrong place.
+TEST(OutOfMemory, AFileTheStopCutShortIsNotHandedOnAsComplete)
+{
+    const TempDir dir;
+    const SearchRequest request = TreeOfRows(dir);
+    // The first file in walk order is made long (several reads, a few matching
+    // lines in each), the eleventh is where a worker's allocations start to fail.
+    const std::vector<std::string> files = FilesOf(OneThreadRows(request));
+    ASSERT_EQ(files.size(), static_cast<std::size_t>(kFiles));
+    const std::string longFile = files[0];
+    const std::string failingFile = files[10];
+    {
+        std::string lines;
+        for (int line = 0; lines.size() < 3 * CBlockScanner::READ_SIZE + 1000; ++line)
+            lines += line % 512 == 0 ? "needle long " + std::to_string(line) + "\n" : std::string(40, 'x') + "\n";
+        std::ofstream(longFile, std::ios::binary | std::ios::trunc) << lines;
+    }
+    const std::vector<std::string> want = OneThreadRows(request);
+
+    g_bAllocationFailed = false;
+    std::atomic<bool> failing{false};
+    SearchSettings settings;
+    settings.readHook = [&](std::string_view path, std::uint64_t offset) {
+        // Once only: the one-thread search reads the file again, on this thread.
+        if (path == failingFile && !failing.exchange(true)) {
+#ifdef PELKIN_FAILING_ALLOCATIONS
+            t_bAllocationsFail = true;
+#else
+            TellAllocationFailed();
+            throw std::bad_alloc();
+#endif
+        } else if (path == longFile && offset == CBlockScanner::READ_SIZE) {
+            // Its second read waits for the failure, so that the stop comes after it;
+            // the bound only keeps a run that never fails from hanging the test.
+            std::unique_lock lock(g_failedMutex);
+            g_failedCv.wait_for(lock, std::chrono::seconds(60), [] { return g_bAllocationFailed.load(); });
+        }
+    };
+    RecordingSink sink;
+    ParallelReport report;
+    RunParallelSearch(request, sink, settings, ParallelSettings{.threads = 8, .report = &report});
+
+    EXPECT_TRUE(g_bAllocationFailed);
+    EXPECT_TRUE(report.outOfMemory);
+    EXPECT_EQ(test::FirstDifference(sink.rows, want), "");
+}
 
 TEST(OutOfMemory, ASinkOutOfMemoryEndsTheCallWithoutARowTwice)
 {
