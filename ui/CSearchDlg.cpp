@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
