@@ -139,40 +139,46 @@ bool CFileQueue::Fits(std::size_t index, std::size_t cost, std::size_t held) con
 }
 
 // Under the lock: wakes the workers waiting for room whose chunks now fit, in walk
-// order and only as many as fit together (or every one once stopped), so that room
-// for one chunk wakes one worker, not all.
+// order and only as many as fit together (or every one once stopped). A worker of the
+// file due is woken as soon as its chunk fits; those of later files only once the
+// chunks held have come down to half of their share (or to none), so that while the
+// thread that hands rows on is the slower side, it wakes the waiting workers once
+// for many chunks handed on, not once for each: a wake costs it more than a chunk.
 void CFileQueue::WakeWaiters()
 {
     std::size_t held = m_nHeld;
+    const bool laterMayGo = held == 0 || held <= (m_nLimit - m_nLimit / 8) / 2;
     for (Waiter* waiter : m_waiters) {
-        if (Stopped() || Fits(waiter->index, waiter->cost, held)) {
+        const bool due = waiter->index == m_nFirst;
+        if (Stopped() || ((due || laterMayGo) && Fits(waiter->index, waiter->cost, held))) {
             waiter->wake.notify_one();
-            if (waiter->index != m_nFirst)
+            if (!due)
                 held += waiter->cost;
         }
     }
 }
 
-void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last)
+void CFileQueue::Publish(std::size_t doneFrom, std::size_t at, std::size_t index, std::string& rows, bool last)
 {
     std::unique_lock lock(m_mutex);
-    MarkDone(doneFrom, index);
+    // File `at` is not yet done, so it stays while the chunk waits for room.
+    MarkDone(doneFrom, at);
     PassFinished();
     if (!rows.empty()) {
         const std::size_t cost = CostOf(rows);
-        if (!Stopped() && !Fits(index, cost, m_nHeld)) {
-            Waiter waiter{index, cost, {}};
-            const auto place = std::upper_bound(m_waiters.begin(), m_waiters.end(), index,
-                                                [](std::size_t at, const Waiter* other) { return at < other->index; });
+        if (!Stopped() && !Fits(at, cost, m_nHeld)) {
+            Waiter waiter{at, cost, {}};
+            const auto place = std::upper_bound(m_waiters.begin(), m_waiters.end(), at,
+                                                [](std::size_t i, const Waiter* other) { return i < other->index; });
             m_waiters.insert(place, &waiter);
-            waiter.wake.wait(lock, [&] { return Stopped() || Fits(index, cost, m_nHeld); });
+            waiter.wake.wait(lock, [&] { return Stopped() || Fits(at, cost, m_nHeld); });
             std::erase(m_waiters, &waiter);
         }
         if (Stopped()) {
             rows.clear();
             return;
         }
-        Slot& slot = At(index);
+        Slot& slot = At(at);
         const bool buffer = rows.capacity() >= SPARE_MIN;
         slot.chunks.push_back(std::move(rows));
         rows = buffer ? TakeSpare() : std::string();
@@ -180,6 +186,7 @@ void CFileQueue::Publish(std::size_t doneFrom, std::size_t index, std::string& r
         m_nHeld += cost;
         m_nPeak = std::max(m_nPeak, m_nHeld);
     }
+    MarkDone(at, index);
     if (last)
         At(index).state = Slot::State::Done;
     PassFinished();

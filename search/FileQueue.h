@@ -62,17 +62,19 @@ public:
     // Other work for waiting workers: wakes up to `count` of them.
     void Signal(std::size_t count);
 
-    // Hands on a chunk of the rows of file `index` (`rows` may be empty); `last`: the
-    // file's rows are complete. The files of the same run from `doneFrom` to before
-    // `index` are complete too, without rows (a worker need not say so file by file).
-    // Waits while the chunk does not fit (see above), or drops it once stopped.
-    // `rows` is left empty, or, when it was a buffer of SPARE_MIN bytes or more, may
-    // get an empty buffer that a chunk was handed on in.
-    void Publish(std::size_t doneFrom, std::size_t index, std::string& rows, bool last);
+    // Hands on a chunk of rows (`rows` may be empty) of the consecutive files of one
+    // run from `at` to `index`, in order, held with file `at`; `last`: the rows of
+    // file `index` are complete. The files from `doneFrom` to before `index` are
+    // complete too, those before `at` without rows (a worker need not say so file by
+    // file, nor hand the few rows of each file on by themselves). Waits while the
+    // chunk does not fit (see above), or drops it once stopped. `rows` is left empty,
+    // or, when it was a buffer of SPARE_MIN bytes or more, may get an empty buffer
+    // that a chunk was handed on in.
+    void Publish(std::size_t doneFrom, std::size_t at, std::size_t index, std::string& rows, bool last);
     // File `index` is left to the handing thread (a worker had no descriptor for it,
     // or the sink writes to it; those from `doneFrom` to before it are complete
     // without rows): the handing thread searches it itself when it is due, and then
-    // calls Publish(index, index, empty, true).
+    // calls Publish(index, index, index, empty, true).
     void Retry(std::size_t doneFrom, std::size_t index);
     // Whether the file due has come and no worker has taken it yet, so that nothing
     // can be handed on until one does; a hint, read without the lock.
@@ -122,7 +124,7 @@ private:
         bool HoldsRows() const { return handedOn < chunks.size(); }
     };
 
-    // A worker waiting for room for a chunk of file `index` costing `cost`.
+    // A worker waiting for room for a chunk held with file `index`, costing `cost`.
     struct Waiter {
         std::size_t index;
         std::size_t cost;

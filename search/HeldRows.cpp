@@ -28,8 +28,6 @@ CHeldRows::~CHeldRows() = default;
 void CHeldRows::Begin(std::size_t index)
 {
     m_nIndex = index;
-    m_chunk.clear();
-    m_nRun = NO_RUN;
 }
 
 void CHeldRows::AddRow(std::string_view rowText)
@@ -53,6 +51,8 @@ void CHeldRows::AddOpenFailedRow(std::string_view rowText, std::string_view path
 // their count, the bytes.
 void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
 {
+    if (m_chunk.empty())
+        m_nChunkAt = m_nIndex;
     if (!AddLaidOut(rowText, firstField)) {
         const std::size_t header[2] = {rowText.size(), firstField};
         m_chunk.append(reinterpret_cast<const char*>(header), sizeof header);
@@ -60,7 +60,7 @@ void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
         m_nRun = NO_RUN;
     }
     if (m_chunk.size() >= CHUNK_SIZE)
-        Hand(false);
+        Hand(m_nIndex, false);
 }
 
 // Lays the row out at the end of the chunk's last run, or of a new one; false when
@@ -89,38 +89,43 @@ bool CHeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
 
 void CHeldRows::BeforeRead()
 {
-    if (!m_chunk.empty() && m_queue.IsDue(m_nDoneFrom))
-        Hand(false);
+    // Whatever the file due waits for goes now: rows, or files told complete.
+    if ((!m_chunk.empty() || m_nDoneFrom < m_nIndex) && m_queue.IsDue(m_nDoneFrom))
+        Hand(m_nIndex, false);
 }
 
 void CHeldRows::End(bool lastOfRun)
 {
-    if (m_chunk.empty() && !lastOfRun && !m_queue.IsDue(m_nDoneFrom))
-        return;
-    Hand(true);
+    if (!lastOfRun && !m_queue.IsDue(m_nDoneFrom))
+        return;  // the file's rows wait in the chunk for those of the next files
+    Hand(m_nIndex, true);
     m_nDoneFrom = m_nIndex + 1;
 }
 
 void CHeldRows::Retry()
 {
-    m_queue.Retry(m_nDoneFrom, m_nIndex);
+    // The rows of the run's earlier files go first; this file has none.
+    if (m_nDoneFrom < m_nIndex)
+        Hand(m_nIndex - 1, true);
+    m_queue.Retry(m_nIndex, m_nIndex);
     m_nDoneFrom = m_nIndex + 1;
 }
 
-void CHeldRows::Hand(bool last)
+void CHeldRows::Hand(std::size_t index, bool last)
 {
     m_nRun = NO_RUN;
+    const std::size_t at = m_chunk.empty() ? index : m_nChunkAt;
     if (m_chunk.size() >= CHUNK_SIZE) {
         // A full chunk goes in its buffer, and the queue gives one back (perhaps none).
-        m_queue.Publish(m_nDoneFrom, m_nIndex, m_chunk, last);
+        m_queue.Publish(m_nDoneFrom, at, index, m_chunk, last);
     } else {
-        // The rest of a file: a copy of its own size, since a chunk held costs the room
+        // The rest of a run: a copy of its own size, since a chunk held costs the room
         // of its buffer; the buffer stays for the next chunk.
         std::string chunk(m_chunk);
         m_chunk.clear();
-        m_queue.Publish(m_nDoneFrom, m_nIndex, chunk, last);
+        m_queue.Publish(m_nDoneFrom, at, index, chunk, last);
     }
-    m_nDoneFrom = m_nIndex;
+    m_nDoneFrom = index;
 }
 
 bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, RowLayout* layout, const std::function<bool()>& goOn)

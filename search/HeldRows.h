@@ -12,10 +12,12 @@
 namespace pelkin {
 
 // A worker's sink in a parallel search: the rows of the files it searches, a run of
-// consecutive ones, held in chunks of bytes and handed to the queue. A file without
-// rows is told to the queue only with the next chunk, at the end of the run, or at
-// once when it is due, so most files cost the queue's lock nothing. HandOn gives the
-// rows of a chunk to the real sink, on the thread that hands rows on.
+// consecutive ones, held in chunks of bytes and handed to the queue. A chunk goes to
+// the queue once it is full, at the end of the run, or as soon as the first file not
+// yet told complete is due; until then the rows of the next files join it, and files
+// without rows are told only with it. So a run of files with few rows each costs the
+// queue's lock, and the thread that hands rows on, one chunk, not one a file. HandOn
+// gives the rows of a chunk to the real sink, on the thread that hands rows on.
 class CHeldRows : public RowSink {
 public:
     // Rows are handed to the queue in chunks of about this many bytes.
@@ -47,12 +49,14 @@ public:
 private:
     void Add(std::string_view rowText, std::size_t firstField);
     bool AddLaidOut(std::string_view rowText, std::size_t firstField);
-    void Hand(bool last);
+    // Hands the chunk (perhaps empty) on, up to file `index`; `last`: its rows are complete.
+    void Hand(std::size_t index, bool last);
 
     CFileQueue& m_queue;
     const RowLayout* m_pLayout;
     std::size_t m_nDoneFrom = 0;  // the first file of the run not yet told complete
     std::size_t m_nIndex = 0;     // the file being searched
+    std::size_t m_nChunkAt = 0;   // the first file whose rows are in the chunk
     std::string m_chunk;  // rows not yet handed to the queue; its room is kept
     std::size_t m_nRun = NO_RUN;  // where the head of the chunk's last run of laid-out rows is
     static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);

@@ -242,7 +242,7 @@ void CParallelRun::HandRows(RowSink& sink)
             if (m_queue.Stopped())
                 return;  // the file may be cut short: nothing after it is handed on
             std::string none;
-            m_queue.Publish(retry.index, retry.index, none, true);
+            m_queue.Publish(retry.index, retry.index, retry.index, none, true);
             break;
         }
         }
