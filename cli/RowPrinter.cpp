@@ -113,6 +113,11 @@ void RowPrinter::SkipSinkFile(std::string_view path)
     Tell(path, "input file is also the output");
 }
 
+void RowPrinter::Idle()
+{
+    m_out.Flush();
+}
+
 void RowPrinter::Finish()
 {
     EndFile();

@@ -38,6 +38,8 @@ public:
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
     void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override;
     void SkipSinkFile(std::string_view path) override;
+    // Writes out the rows held, so that they show before the search goes on.
+    void Idle() override;
 
     // The printed form of a match row in Rows and in Lines without colour, laid out
     // by the workers of a parallel search (and here for every row): the caller's

@@ -234,8 +234,9 @@ void CFileQueue::WakeHandler()
         m_cvHandler.notify_one();
 }
 
-CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry)
+CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry, const std::function<void()>& beforeWait)
 {
+    bool told = false;
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (Stopped())
@@ -260,6 +261,13 @@ CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry)
             }
         } else if (m_bEnd) {
             return Due::End;
+        }
+        if (!told) {
+            told = true;
+            lock.unlock();
+            beforeWait();
+            lock.lock();
+            continue;
         }
         m_bHandlerWaits = true;
         m_cvHandler.wait(lock);

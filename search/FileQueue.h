@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -88,8 +89,9 @@ public:
 
     // The handing thread: waits for the next thing due, in walk order: a chunk of rows
     // (Rows: call Printed once it is handed on), a file to search itself (Retry: its
-    // index and task), or the end (End: every file done, or stopped).
-    Due NextDue(std::string& rows, Task& retry);
+    // index and task), or the end (End: every file done, or stopped). When it would
+    // wait, it calls `beforeWait` first, once, without the lock.
+    Due NextDue(std::string& rows, Task& retry, const std::function<void()>& beforeWait);
     // The chunk NextDue gave has been handed on: its memory counts no more, and its
     // buffer may serve a worker's next chunk (`chunk` is left empty then).
     void Printed(std::string& chunk);

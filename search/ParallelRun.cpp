@@ -220,11 +220,12 @@ void CParallelRun::HandRows(RowSink& sink)
         return false;
     };
     const std::function<void()> checkStop = [&goOn] { goOn(); };
+    const std::function<void()> idle = [&sink] { sink.Idle(); };
     std::optional<CFileSearcher> own;
     std::string chunk;
     CFileQueue::Task retry;
     while (goOn()) {
-        switch (m_queue.NextDue(chunk, retry)) {
+        switch (m_queue.NextDue(chunk, retry, idle)) {
         case CFileQueue::Due::End:
             return;
         case CFileQueue::Due::Rows: {

@@ -42,6 +42,11 @@ void CPassedRows::SkipSinkFile(std::string_view path)
     Pass([&] { m_sink.SkipSinkFile(path); });
 }
 
+void CPassedRows::Idle()
+{
+    m_sink.Idle();
+}
+
 bool CPassedRows::LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const
 {
     return m_pLayout->LayOut(rowText, firstFieldLength, out);

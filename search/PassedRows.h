@@ -23,6 +23,7 @@ public:
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
     void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override;
     void SkipSinkFile(std::string_view path) override;
+    void Idle() override;
     bool LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const override;
     void AddLaidOut(std::string_view laidOut, std::size_t rows) override;
 

@@ -43,6 +43,11 @@ public:
     // in its place among the rows; it gives no row. A sink that does not override this
     // hears nothing of it.
     virtual void SkipSinkFile(std::string_view path) { static_cast<void>(path); }
+
+    // A search on several threads has no row due for the sink right now and is about
+    // to wait for one: a sink that holds rows back (an output buffer) may pass them on
+    // now, so that they do not wait for the rest. Rows and their order are not affected.
+    virtual void Idle() {}
 };
 
 }  // namespace pelkin

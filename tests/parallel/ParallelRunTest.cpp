@@ -117,6 +117,46 @@ TEST(ParallelRun, FileDueHandsOnItsRowsBeforeItIsReadToTheEnd)
     EXPECT_EQ(sink.rows, oneThread.rows);
 }
 
+// A sink that holds rows back hears, whenever nothing is due, that it may pass them
+// on: here the second file is held up until the sink has heard so after the first
+// file's rows. Without that a front end's buffered rows would wait for the whole run.
+TEST(ParallelRun, TheSinkHearsWhenNoRowIsDueSoThatRowsHeldBackCanGoOut)
+{
+    TempDir dir;
+    const std::vector<std::string> files = FlatTree(dir, 2, 3);
+    RecordingSink oneThread;
+    RunSearch(NeedleIn(dir), oneThread);
+
+    struct IdleSink : RecordingSink {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t rowsAtIdle = 0;  // rows the sink had when it last heard Idle
+        void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override
+        {
+            const std::lock_guard lock(mutex);
+            RecordingSink::AddFileRow(rowText, firstFieldLength);
+        }
+        void Idle() override
+        {
+            const std::lock_guard lock(mutex);
+            rowsAtIdle = rows.size();
+            changed.notify_all();
+        }
+    } sink;
+    std::atomic<bool> heard{false};
+    SearchSettings settings;
+    settings.readHook = [&](std::string_view path, std::uint64_t offset) {
+        if (path != files[1] || offset > 0)
+            return;
+        std::unique_lock lock(sink.mutex);
+        heard = sink.changed.wait_for(lock, kPatience, [&] { return sink.rowsAtIdle == 3; });
+    };
+    RunParallelSearch(NeedleIn(dir), sink, settings, ParallelSettings{.threads = 3});
+
+    EXPECT_TRUE(heard) << "the sink never heard that nothing was due after the first file's rows";
+    EXPECT_EQ(sink.rows, oneThread.rows);
+}
+
 // Counts rows and folds them into a digest, keeping none (so memory shows only the run's).
 class DigestSink : public RowSink {
 public:
