@@ -34,9 +34,9 @@ class Files : public pelkin::CFolderWalk::Output {
 public:
     using File = std::pair<std::string, bool>;
 
-    void OnFile(std::string path, bool notRegular) override
+    void OnFile(std::string_view path, bool notRegular) override
     {
-        m_batch.emplace_back(std::move(path), notRegular);
+        m_batch.emplace_back(path, notRegular);
         if (m_batch.size() >= 64)
             Flush();
     }

@@ -12,9 +12,9 @@ namespace {
 class IntoCollector : public CFolderWalk::Output {
 public:
     explicit IntoCollector(CFileCollector& collector) : m_collector(collector) {}
-    void OnFile(std::string path, bool notRegular) override
+    void OnFile(std::string_view path, bool notRegular) override
     {
-        m_collector.m_arrFiles.push_back(std::move(path));
+        m_collector.m_arrFiles.emplace_back(path);
         m_collector.m_arrNotRegular.push_back(notRegular);
     }
 

@@ -8,17 +8,29 @@ CFileQueue::CFileQueue(std::size_t heldRowLimit) : m_nLimit(heldRowLimit) {}
 
 CFileQueue::~CFileQueue() = default;
 
-void CFileQueue::Add(std::vector<std::pair<std::string, bool>>& files)
+void CFileQueue::Batch::Add(std::string_view path, bool notRegular)
 {
-    if (files.empty())
+    m_files.push_back(File{m_paths.size(), path.size(), notRegular});
+    m_paths.insert(m_paths.end(), path.begin(), path.end());
+    m_paths.push_back('\0');
+}
+
+void CFileQueue::Add(Batch& files)
+{
+    const std::size_t count = files.Size();
+    if (count == 0)
         return;
     const std::lock_guard lock(m_mutex);
-    for (auto& [path, notRegular] : files)
-        m_slots.emplace_back(std::move(path), notRegular);
+    // A vector keeps its buffer when moved, so the slots' paths stay where they are.
+    m_paths.emplace_back(std::move(files.m_paths), m_nFirst + m_slots.size() + count);
+    const char* block = m_paths.back().first.data();
+    for (const Batch::File& file : files.m_files)
+        m_slots.emplace_back(std::string_view(block + file.at, file.length), file.notRegular);
     m_nAdded.store(m_nFirst + m_slots.size(), std::memory_order_relaxed);
-    WakeIdle(files.size());
-    WakeAhead(files.size());
-    files.clear();
+    WakeIdle(count);
+    WakeAhead(count);
+    files.m_paths.clear();
+    files.m_files.clear();
 }
 
 void CFileQueue::EndOfFiles()
@@ -59,7 +71,7 @@ CFileQueue::Taken CFileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenS
             for (std::size_t i = 0; i < run; ++i) {
                 Slot& slot = At(m_nNext);
                 slot.state = Slot::State::Searching;
-                tasks.push_back(Task{m_nNext, &slot.path, slot.notRegular});
+                tasks.push_back(Task{m_nNext, slot.path, slot.notRegular});
                 ++m_nNext;
             }
             m_nTaken.store(m_nNext, std::memory_order_relaxed);
@@ -210,6 +222,8 @@ void CFileQueue::PassFinished()
         m_slots.pop_front();
         ++m_nFirst;
     }
+    while (!m_paths.empty() && m_paths.front().second <= m_nFirst)
+        m_paths.pop_front();
     if (m_nFirst != before) {
         m_nDue.store(m_nFirst, std::memory_order_relaxed);
         WakeWaiters();
@@ -256,7 +270,7 @@ CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry, const std::f
             }
             if (front.state == Slot::State::Retry) {
                 front.state = Slot::State::Searching;
-                retry = Task{m_nFirst, &front.path, front.notRegular};
+                retry = Task{m_nFirst, front.path, front.notRegular};
                 return Due::Retry;
             }
         } else if (m_bEnd) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,11 +31,30 @@ namespace pelkin {
 // due never waits for any other.
 class CFileQueue {
 public:
-    // A file handed to a worker. `path` stays valid until the file's rows are complete.
+    // A file handed to a worker. `path`, followed by a NUL, stays valid until the
+    // file's rows are complete.
     struct Task {
         std::size_t index = 0;  // its place in walk order
-        const std::string* path = nullptr;
+        std::string_view path;
         bool notRegular = false;
+    };
+
+    // Files for Add, in walk order: their paths in one block, each followed by a NUL,
+    // so that the paths of many files cost the heap one block, freed at once.
+    class Batch {
+    public:
+        void Add(std::string_view path, bool notRegular);
+        std::size_t Size() const { return m_files.size(); }
+
+    private:
+        friend class CFileQueue;
+        struct File {
+            std::size_t at;  // in m_paths
+            std::size_t length;
+            bool notRegular;
+        };
+        std::vector<char> m_paths;
+        std::vector<File> m_files;
     };
 
     // What Take found.
@@ -49,7 +69,7 @@ public:
 
     // The walk: appends files in walk order (`files` is left empty), and says that no
     // more will come.
-    void Add(std::vector<std::pair<std::string, bool>>& files);
+    void Add(Batch& files);
     void EndOfFiles();
     // Whether a worker waits for a file right now (the walk then hands files on at once).
     bool WorkerWaits() const { return m_nIdle.load(std::memory_order_relaxed) > 0; }
@@ -116,8 +136,8 @@ public:
 private:
     struct Slot {
         enum class State { Waiting, Searching, Done, Retry };
-        Slot(std::string filePath, bool flag) : path(std::move(filePath)), notRegular(flag) {}
-        std::string path;
+        Slot(std::string_view filePath, bool flag) : path(filePath), notRegular(flag) {}
+        std::string_view path;  // in a block of m_paths
         bool notRegular;
         State state = State::Waiting;
         std::vector<std::string> chunks;  // those from `handedOn` on are still held
@@ -160,6 +180,9 @@ private:
     std::condition_variable m_cvHandler;  // the handing thread
     std::condition_variable m_cvAhead;    // readers ahead waiting for a file within reach
     std::deque<Slot> m_slots;             // from the file due on
+    // The paths of the files of m_slots, a block for each batch added, with the index
+    // just past its last file; a block goes once the file due has passed it.
+    std::deque<std::pair<std::vector<char>, std::size_t>> m_paths;
     std::vector<std::string> m_spare;     // empty buffers of chunks handed on
     std::vector<Waiter*> m_waiters;       // workers waiting for room for a chunk, in walk order
     std::size_t m_nFirst = 0;             // the file due

@@ -48,7 +48,7 @@ CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings&
         if (*m_pBeforeRead)
             (*m_pBeforeRead)();
         if (m_readHook)
-            m_readHook(*m_pPath, offset);
+            m_readHook(m_path, offset);
     });
 }
 
@@ -68,12 +68,12 @@ void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
     }
     char digits[24];
     const auto converted = std::to_chars(digits, digits + sizeof digits, number);
-    const std::string& path = *m_pPath;
+    const std::string_view path = m_path;
     FormatRow(m_strRow, ROW_FORMAT, {path, std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)), line});
     m_pSink->AddFileRow(m_strRow, path.size());  // the path may hold separators too
 }
 
-void CFileSearcher::AddOpenFailedRow(const std::string& path, int error, RowSink& sink)
+void CFileSearcher::AddOpenFailedRow(std::string_view path, int error, RowSink& sink)
 {
     FormatRow(m_strRow, OPEN_FAILED_FORMAT, {path});
     sink.AddOpenFailedRow(m_strRow, std::string_view(m_strRow).substr(m_strRow.size() - path.size()), error);
@@ -84,10 +84,10 @@ bool CFileSearcher::IsSinkFile(const FileIdentity& file) const
     return std::find(m_sinkFiles.begin(), m_sinkFiles.end(), file) != m_sinkFiles.end();
 }
 
-CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
+CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                                              const std::function<void()>& beforeRead)
 {
-    if (knownNotRegular || !m_file.Open(path.c_str(), m_folder)) {
+    if (knownNotRegular || !m_file.Open(path.data(), m_folder)) {
         const int error = knownNotRegular ? 0 : m_file.OpenError();
         if (mayLeave && (error == EMFILE || error == ENFILE))
             return Outcome::Left;
@@ -101,7 +101,7 @@ CFileSearcher::Outcome CFileSearcher::Search(const std::string& path, bool known
         sink.SkipSinkFile(path);
         return Outcome::Searched;
     }
-    m_pPath = &path;
+    m_path = path;
     m_pSink = &sink;
     m_pBeforeRead = &beforeRead;
     m_bDone = false;

@@ -51,14 +51,15 @@ public:
     // cut off by a truncation gives none (nor one the system filled with NULs while
     // cutting it off), and a line whose start and end were read either side of the
     // file being written anew ends the file before it.
-    Outcome Search(const std::string& path, bool knownNotRegular, RowSink& sink, bool mayLeave,
+    // The bytes after `path` must hold a NUL (a std::string's do).
+    Outcome Search(std::string_view path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                    const std::function<void()>& beforeRead);
 
     // Called when a read of a file waits on the disk (see TextFile::SetDiskWaitHook).
     void SetDiskWaitHook(std::function<void()> hook) { m_file.SetDiskWaitHook(std::move(hook)); }
 
     // Hands `sink` the open-failure row of `path`, whose opening met `error`.
-    void AddOpenFailedRow(const std::string& path, int error, RowSink& sink);
+    void AddOpenFailedRow(std::string_view path, int error, RowSink& sink);
 
 private:
     bool Matches(std::string_view line) override;
@@ -80,7 +81,7 @@ private:
     bool m_bFirstMatchOnly;
     bool m_bDone = false;              // the file being searched needs no further row
     std::string m_strRow;              // reused for every row text
-    const std::string* m_pPath = nullptr;  // the file being searched
+    std::string_view m_path;  // the file being searched
     RowSink* m_pSink = nullptr;            // where its rows go
 };
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "search/FileIdentity.h"
@@ -43,7 +44,8 @@ enum class CFolderWalk::State : unsigned char {
 };
 
 struct CFolderWalk::Entry {
-    std::string text;              // a file: its full path; a folder: its name
+    std::size_t textAt = 0;        // in the listing's texts: a file's full path, a folder's name
+    std::size_t textLength = 0;
     EntryKind kind = EntryKind::File;
     bool viaLink = false;          // the name is a symbolic link (to what `kind` says)
     FileIdentity target{};         // a link to a folder: the folder it reaches
@@ -59,8 +61,14 @@ struct CFolderWalk::Node {
     bool known = false;            // whether `id` could be read
     FileIdentity id{};             // the folder itself, whatever path reaches it
     std::vector<Entry> entries;    // once listed; freed when the walk has passed the folder
+    // The entries' texts one after another, in one block: a listing costs the heap of
+    // the thread that read it a few blocks, not one for each name, and the walk's
+    // thread frees them as few.
+    std::string texts;
     std::size_t bytes = 0;         // memory of the entries, for the read-ahead limit
     std::size_t queueSlot = NOT_QUEUED;
+
+    std::string_view Text(const Entry& entry) const { return std::string_view(texts).substr(entry.textAt, entry.textLength); }
 
     static constexpr std::size_t NOT_QUEUED = static_cast<std::size_t>(-1);
 };
@@ -175,18 +183,19 @@ CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
             entry.kind = KindOf(fd, raw->d_name, raw->d_type, entry.viaLink, entry.target);
             path.resize(node.path.size());
             path.append(raw->d_name);
+            std::string_view text = raw->d_name;
             if (entry.kind != EntryKind::Directory) {
                 if (!WildcardMatch(m_strPattern.c_str(), path.c_str()))
                     continue;
-                entry.text = path;
-            } else {
-                entry.text = raw->d_name;
-                if (!entry.viaLink) {
-                    entry.folder = std::make_unique<Node>(path + '/', &node);
-                    node.bytes += sizeof(Node) + entry.folder->path.size();
-                }
+                text = path;
+            } else if (!entry.viaLink) {
+                entry.folder = std::make_unique<Node>(path + '/', &node);
+                node.bytes += sizeof(Node) + entry.folder->path.size();
             }
-            node.bytes += sizeof(Entry) + entry.text.size();
+            entry.textAt = node.texts.size();
+            entry.textLength = text.size();
+            node.texts.append(text);
+            node.bytes += sizeof(Entry) + text.size();
             node.entries.push_back(std::move(entry));
         }
     }
@@ -273,6 +282,7 @@ void CFolderWalk::Finish(Node& node)
         node.bytes = 0;
     }
     std::vector<Entry>().swap(node.entries);
+    std::string().swap(node.texts);
 }
 
 void CFolderWalk::Walk(Output& out)
@@ -292,13 +302,15 @@ void CFolderWalk::Walk(Output& out)
         }
         Entry& entry = node.entries[level.next++];
         if (entry.kind != EntryKind::Directory) {
-            out.OnFile(std::move(entry.text), entry.kind == EntryKind::NotRegular);
+            out.OnFile(node.Text(entry), entry.kind == EntryKind::NotRegular);
             continue;
         }
         if (entry.viaLink) {
             if (IsAncestor(&node, entry.target) || linkedFolders.contains(entry.target))
                 continue;
-            entry.folder = std::make_unique<Node>(node.path + entry.text + '/', &node);
+            std::string path = node.path;
+            path.append(node.Text(entry));
+            entry.folder = std::make_unique<Node>(path + '/', &node);
         }
         Node& folder = *entry.folder;
         if (!Obtain(folder, out, anchor))

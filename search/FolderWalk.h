@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/ParentFolder.h"
@@ -54,9 +55,9 @@ public:
     class Output {
     public:
         virtual ~Output() = default;
-        // A collected file: its full path, and whether the listing showed it to be
-        // neither a regular file nor a folder.
-        virtual void OnFile(std::string path, bool notRegular) = 0;
+        // A collected file: its full path (valid during the call), and whether the
+        // listing showed it to be neither a regular file nor a folder.
+        virtual void OnFile(std::string_view path, bool notRegular) = 0;
         // The walk is about to wait for a folder that another thread is listing.
         virtual void OnWait() {}
     };

@@ -26,10 +26,10 @@ constexpr std::size_t WAITED_BATCH = 8;
 class WalkFeeder : public CFolderWalk::Output {
 public:
     explicit WalkFeeder(CFileQueue& queue) : m_queue(queue) {}
-    void OnFile(std::string path, bool notRegular) override
+    void OnFile(std::string_view path, bool notRegular) override
     {
-        m_batch.emplace_back(std::move(path), notRegular);
-        if (m_batch.size() >= FILE_BATCH || (m_batch.size() >= WAITED_BATCH && m_queue.WorkerWaits()))
+        m_batch.Add(path, notRegular);
+        if (m_batch.Size() >= FILE_BATCH || (m_batch.Size() >= WAITED_BATCH && m_queue.WorkerWaits()))
             Flush();
     }
     void OnWait() override { Flush(); }
@@ -37,7 +37,7 @@ public:
 
 private:
     CFileQueue& m_queue;
-    std::vector<std::pair<std::string, bool>> m_batch;
+    CFileQueue::Batch m_batch;
 };
 
 // The sink while the caller's thread searches a file itself: once `goOn` says after a
@@ -196,7 +196,7 @@ void CParallelRun::Work()
         rows.BeginRun(tasks.front().index);
         for (const CFileQueue::Task& task : tasks) {
             rows.Begin(task.index);
-            const CFileSearcher::Outcome outcome = searcher.Search(*task.path, task.notRegular, rows, true, beforeRead);
+            const CFileSearcher::Outcome outcome = searcher.Search(task.path, task.notRegular, rows, true, beforeRead);
             // A stop may have cut the file short: it is not to be told complete, or the
             // files after it would be handed on past its missing rows.
             if (m_queue.Stopped())
@@ -239,7 +239,7 @@ void CParallelRun::HandRows(RowSink& sink)
             if (!own)
                 own.emplace(m_request, m_settings, &m_queue.StopFlag());
             UntilStopped untilStopped(sink, goOn);
-            own->Search(*retry.path, retry.notRegular, untilStopped, false, checkStop);
+            own->Search(retry.path, retry.notRegular, untilStopped, false, checkStop);
             if (m_queue.Stopped())
                 return;  // the file may be cut short: nothing after it is handed on
             std::string none;

@@ -132,9 +132,9 @@ TEST(ReadAhead, ASearchOfFilesNotInMemoryReadsAheadAndGivesTheOneThreadRows)
 // The walk's side of a queue: `count` files named by their place.
 void AddFiles(CFileQueue& queue, std::size_t from, std::size_t count)
 {
-    std::vector<std::pair<std::string, bool>> files;
+    CFileQueue::Batch files;
     for (std::size_t i = from; i < from + count; ++i)
-        files.emplace_back(std::to_string(i), false);
+        files.Add(std::to_string(i), false);
     queue.Add(files);
 }
 
