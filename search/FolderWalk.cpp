@@ -190,15 +190,16 @@ CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
                 text = path;
             } else if (!entry.viaLink) {
                 entry.folder = std::make_unique<Node>(path + '/', &node);
-                node.bytes += sizeof(Node) + entry.folder->path.size();
+                node.bytes += sizeof(Node) + entry.folder->path.capacity();
             }
             entry.textAt = node.texts.size();
             entry.textLength = text.size();
             node.texts.append(text);
-            node.bytes += sizeof(Entry) + text.size();
             node.entries.push_back(std::move(entry));
         }
     }
+    // What the listing holds, with the room its blocks keep to grow.
+    node.bytes += node.entries.capacity() * sizeof(Entry) + node.texts.capacity();
     return State::Listed;
 }
 
