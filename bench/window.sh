@@ -74,6 +74,11 @@ round() {
     local commands=(find find1 window window1)
     local turn=$((number % 4))
     commands=("${commands[@]:turn}" "${commands[@]:0:turn}")
+    # Every other round backwards, so that no command mostly follows the same one: a
+    # process that runs after one that freed much memory finds its pages faster.
+    if ((number % 2 == 1)); then
+        commands=("${commands[3]}" "${commands[2]}" "${commands[1]}" "${commands[0]}")
+    fi
     for i in "${!names[@]}"; do
         local name=${names[$i]} text=${texts[$i]} tree=${trees[$i]}
         for command in "${commands[@]}"; do

@@ -18,13 +18,16 @@ void* MappedMemory::do_allocate(std::size_t bytes, std::size_t alignment)
         throw std::bad_alloc();
     // Large pieces in huge pages where the system offers them: a few page faults
     // instead of one every 4 KiB while the rows arrive.
-    if (bytes >= HUGE_PAGE_SIZE)
+    if (bytes >= HUGE_PAGE_SIZE) {
         madvise(p, bytes, MADV_HUGEPAGE);
+        m_ahead.Begin(static_cast<char*>(p), bytes);
+    }
     return p;
 }
 
 void MappedMemory::do_deallocate(void* p, std::size_t bytes, std::size_t)
 {
+    m_ahead.Forget(static_cast<const char*>(p));
     munmap(p, bytes == 0 ? 1 : bytes);
 }
 

@@ -83,6 +83,7 @@ std::string_view RowStore::Copy(std::string_view bytes)
         return {};
     auto* copy = static_cast<char*>(m_arena.allocate(bytes.size(), 1));
     std::memcpy(copy, bytes.data(), bytes.size());
+    m_mapped.Reached(copy + bytes.size());
     return {copy, bytes.size()};
 }
 

@@ -156,6 +156,33 @@ private slots:
         QCOMPARE(StoredFields(store, 0, 3), (std::vector<std::string>{"/x", "1", ""}));
         QCOMPARE(store.FirstFieldCount(), std::size_t(1));
     }
+
+    // Tens of MiB of rows go through mappings large enough for their pages to be
+    // faulted in ahead on another thread, emptied part way and filled again while that
+    // thread may still be at work: every byte reads back as it was written.
+    void largeStoresReadBackWhilePagesAreFaultedAhead()
+    {
+        RowStore store;
+        for (int round = 0; round < 3; ++round) {
+            const int rows = round == 1 ? 30000 : 200000;  // the middle round is emptied early
+            for (int r = 0; r < rows; ++r)
+                QVERIFY(store.Append(RowText(round, r)));
+            for (int r = 0; r < rows; r += 997)
+                QCOMPARE(std::string(store.Field(std::size_t(r), 2)), LineOf(round, r));
+            QCOMPARE(std::string(store.Field(std::size_t(rows - 1), 2)), LineOf(round, rows - 1));
+            store.Clear();
+        }
+    }
+
+private:
+    static std::string LineOf(int round, int r)
+    {
+        return std::string(40 + r % 150, char('a' + (r + round) % 26)) + std::to_string(r) + "\n";
+    }
+    static std::string RowText(int round, int r)
+    {
+        return "/tree/folder" + std::to_string(r / 40) + "/file.c\x01" + std::to_string(r) + "\x01" + LineOf(round, r);
+    }
 };
 
 QTEST_APPLESS_MAIN(RowStoreTest)
