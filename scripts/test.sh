@@ -95,7 +95,7 @@ stage "ThreadSanitizer" build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebI
 window_under_tsan() {
     cmake -S . -B build/tsan-ui -G Ninja -DPELKIN_WERROR=ON -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DPELKIN_TSAN=ON -DPELKIN_BUILD_BENCH=OFF
-    cmake --build build/tsan-ui --parallel "$jobs" --target tst_searchthreads tst_parallelfind cellwidthmeter_tests
+    cmake --build build/tsan-ui --parallel "$jobs" --target tst_searchthreads tst_parallelfind cellwidthmeter_tests rowstore_tests
     TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan_qt.supp" run_tests build/tsan-ui -L '^window$'
 }
 stage "ThreadSanitizer over the window's searches" window_under_tsan
