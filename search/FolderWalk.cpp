@@ -310,8 +310,8 @@ void CFolderWalk::Walk(Output& out)
             if (IsAncestor(&node, entry.target) || linkedFolders.contains(entry.target))
                 continue;
             std::string path = node.path;
-            path.append(node.Text(entry));
-            entry.folder = std::make_unique<Node>(path + '/', &node);
+            path.append(node.Text(entry)).push_back('/');
+            entry.folder = std::make_unique<Node>(std::move(path), &node);
         }
         Node& folder = *entry.folder;
         if (!Obtain(folder, out, anchor))
