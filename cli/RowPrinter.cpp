@@ -52,7 +52,8 @@ void RowPrinter::AddRow(std::string_view rowText)
     Print(rowText, PathEnd(rowText));
 }
 
-bool RowPrinter::LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const
+bool RowPrinter::LayOut(std::string_view rowText, std::size_t firstFieldLength, [[maybe_unused]] bool sameFile,
+                        std::string& out) const
 {
     const bool laidOut = m_form == FindOptions::Form::Rows || (m_form == FindOptions::Form::Lines && m_pMarker == nullptr);
     if (!laidOut || firstFieldLength >= rowText.size() || rowText[firstFieldLength] != FIELD_SEPARATOR)
@@ -82,7 +83,7 @@ void RowPrinter::AddLaidOut(std::string_view laidOut, std::size_t rows)
 
 void RowPrinter::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
 {
-    if (LayOut(rowText, firstFieldLength, m_out.Pending())) {
+    if (LayOut(rowText, firstFieldLength, false, m_out.Pending())) {
         ++m_nMatches;
         m_out.Appended();
         return;

@@ -45,7 +45,8 @@ public:
     // by the workers of a parallel search (and here for every row): the caller's
     // thread then only copies those bytes into the output. Other rows and forms:
     // false, and they are printed in their turn as they come.
-    bool LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const override;
+    bool LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
+                std::string& out) const override;
     void AddLaidOut(std::string_view laidOut, std::size_t rows) override;
 
     // Prints what is held back (the count of the last file); once the run has ended.

@@ -48,11 +48,16 @@ void CHeldRows::AddOpenFailedRow(std::string_view rowText, std::string_view path
 
 // A row in a chunk: its length, its first field's length (or OPEN_FAILED with the
 // errno), its bytes. A run of laid-out rows: the length of their bytes, LAID_OUT with
-// their count, the bytes.
+// their count, the bytes. A chunk keeps to its buffer of CHUNK_SIZE bytes: a row that
+// would not fit sends it on first, so that a chunk handed on in its buffer fills it.
 void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
 {
-    if (m_chunk.empty())
+    if (!m_chunk.empty() && m_chunk.size() + rowText.size() + ROW_ROOM > CHUNK_SIZE)
+        Hand(m_nIndex, false);
+    if (m_chunk.empty()) {
         m_nChunkAt = m_nIndex;
+        m_chunk.reserve(CHUNK_SIZE);
+    }
     if (!AddLaidOut(rowText, firstField)) {
         const std::size_t header[2] = {rowText.size(), firstField};
         m_chunk.append(reinterpret_cast<const char*>(header), sizeof header);
@@ -60,7 +65,7 @@ void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
         m_nRun = NO_RUN;
     }
     if (m_chunk.size() >= CHUNK_SIZE)
-        Hand(m_nIndex, false);
+        Hand(m_nIndex, false);  // a row as long as a chunk
 }
 
 // Lays the row out at the end of the chunk's last run, or of a new one; false when
@@ -73,12 +78,15 @@ bool CHeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
     const bool fresh = m_nRun == NO_RUN;
     if (fresh)
         m_chunk.append(2 * sizeof(std::size_t), '\0');
-    if (!m_pLayout->LayOut(rowText, firstField, m_chunk)) {
+    // The rows of one file share their first field, the path.
+    const bool sameFile = !fresh && m_nRunFile == m_nIndex;
+    if (!m_pLayout->LayOut(rowText, firstField, sameFile, m_chunk)) {
         m_chunk.resize(before);
         return false;
     }
     if (fresh)
         m_nRun = before;
+    m_nRunFile = m_nIndex;
     std::size_t header[2];
     std::memcpy(header, m_chunk.data() + m_nRun, sizeof header);
     header[0] = m_chunk.size() - m_nRun - sizeof header;
@@ -115,8 +123,9 @@ void CHeldRows::Hand(std::size_t index, bool last)
 {
     m_nRun = NO_RUN;
     const std::size_t at = m_chunk.empty() ? index : m_nChunkAt;
-    if (m_chunk.size() >= CHUNK_SIZE) {
-        // A full chunk goes in its buffer, and the queue gives one back (perhaps none).
+    if (m_chunk.size() >= CHUNK_SIZE / 2) {
+        // A chunk of half a chunk's size or more goes in its buffer, and the queue
+        // gives one back (perhaps none).
         m_queue.Publish(m_nDoneFrom, at, index, m_chunk, last);
     } else {
         // The rest of a run: a copy of its own size, since a chunk held costs the room

@@ -22,6 +22,9 @@ class CHeldRows : public RowSink {
 public:
     // Rows are handed to the queue in chunks of about this many bytes.
     static constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+    // What a row is reckoned to take in a chunk besides its text (its header, or what
+    // a layout adds), to tell whether it still fits.
+    static constexpr std::size_t ROW_ROOM = 64;
 
     // `layout`, when given, lays out the rows it takes (see RowLayout).
     explicit CHeldRows(CFileQueue& queue, const RowLayout* layout = nullptr);
@@ -59,6 +62,7 @@ private:
     std::size_t m_nChunkAt = 0;   // the first file whose rows are in the chunk
     std::string m_chunk;  // rows not yet handed to the queue; its room is kept
     std::size_t m_nRun = NO_RUN;  // where the head of the chunk's last run of laid-out rows is
+    std::size_t m_nRunFile = 0;   // the file of that run's last row
     static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);
 };
 

@@ -229,7 +229,8 @@ void CParallelRun::HandRows(RowSink& sink)
         case CFileQueue::Due::End:
             return;
         case CFileQueue::Due::Rows: {
-            const bool more = CHeldRows::HandOn(chunk, sink, m_pLayout, goOn);
+            const std::string_view rows = m_pLayout != nullptr ? m_pLayout->TakeChunk(chunk) : chunk;
+            const bool more = CHeldRows::HandOn(rows, sink, m_pLayout, goOn);
             m_queue.Printed(chunk);
             if (!more)
                 return;

@@ -47,9 +47,10 @@ void CPassedRows::Idle()
     m_sink.Idle();
 }
 
-bool CPassedRows::LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const
+bool CPassedRows::LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
+                         std::string& out) const
 {
-    return m_pLayout->LayOut(rowText, firstFieldLength, out);
+    return m_pLayout->LayOut(rowText, firstFieldLength, sameFile, out);
 }
 
 // Only a search on several threads lays rows out, and it skips none.
@@ -59,6 +60,14 @@ void CPassedRows::AddLaidOut(std::string_view laidOut, std::size_t rows)
     m_pLayout->AddLaidOut(laidOut, rows);
     m_bInSink = false;
     m_nPassed += rows;
+}
+
+std::string_view CPassedRows::TakeChunk(std::string& chunk)
+{
+    m_bInSink = true;
+    const std::string_view bytes = m_pLayout->TakeChunk(chunk);
+    m_bInSink = false;
+    return bytes;
 }
 
 }  // namespace pelkin

@@ -24,8 +24,10 @@ public:
     void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override;
     void SkipSinkFile(std::string_view path) override;
     void Idle() override;
-    bool LayOut(std::string_view rowText, std::size_t firstFieldLength, std::string& out) const override;
+    bool LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
+                std::string& out) const override;
     void AddLaidOut(std::string_view laidOut, std::size_t rows) override;
+    std::string_view TakeChunk(std::string& chunk) override;
 
     // This as the layout to give a search: none when the sink has none.
     RowLayout* Layout() { return m_pLayout != nullptr ? this : nullptr; }

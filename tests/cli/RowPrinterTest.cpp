@@ -140,7 +140,7 @@ public:
     ~LaidOutRuns() { EndRun(); }
     void AddFileRow(std::string_view row, std::size_t firstFieldLength)
     {
-        if (m_printer.LayOut(row, firstFieldLength, m_run)) {
+        if (m_printer.LayOut(row, firstFieldLength, false, m_run)) {
             ++m_nRows;
             return;
         }
@@ -264,10 +264,10 @@ TEST(RowPrinter, LaysOutOnlyWhatItPrintsWithoutStateOrColour)
         ErrorReport errors(out, -1);
         const RowPrinter printer(out, errors, c.form, c.marker);
         std::string laid = "before";
-        EXPECT_EQ(printer.LayOut("/a\x01" "1\x01" "x\n", 2, laid), c.laidOut != nullptr);
+        EXPECT_EQ(printer.LayOut("/a\x01" "1\x01" "x\n", 2, false, laid), c.laidOut != nullptr);
         EXPECT_EQ(laid, c.laidOut != nullptr ? std::string("before") + c.laidOut + (c.form == FindOptions::Form::Rows ? "\0"s : "") : "before");
-        EXPECT_FALSE(printer.LayOut("Could not open file /b", 22, laid));
-        EXPECT_FALSE(printer.LayOut("odd\x01row", 3, laid));
+        EXPECT_FALSE(printer.LayOut("Could not open file /b", 22, false, laid));
+        EXPECT_FALSE(printer.LayOut("odd\x01row", 3, false, laid));
     }
 }
 

@@ -45,6 +45,7 @@ struct LayoutCase {
     int threads;
     std::size_t leaveEvery;  // rows of a length divisible by this go to AddFileRow
     std::size_t heldRowLimit;
+    bool keepChunks = false;  // the layout takes the chunks' buffers
 };
 
 void PrintTo(const LayoutCase& layoutCase, std::ostream* out)
@@ -62,7 +63,7 @@ TEST_P(RowLayoutRun, GivesTheOneThreadRowsLaidOutInRuns)
     RecordingSink oneThread;
     RunSearch(request, oneThread);
 
-    LayingOutSink sink(layoutCase.leaveEvery);
+    LayingOutSink sink(layoutCase.leaveEvery, layoutCase.keepChunks);
     ParallelReport report;
     RunParallelSearch(request, sink, {},
                       ParallelSettings{.threads = layoutCase.threads, .heldRowLimit = layoutCase.heldRowLimit,
@@ -71,6 +72,11 @@ TEST_P(RowLayoutRun, GivesTheOneThreadRowsLaidOutInRuns)
     EXPECT_EQ(sink.firstFieldLengths, oneThread.firstFieldLengths);
     EXPECT_TRUE(sink.countsAgree);
     EXPECT_GT(sink.runs, 1U);
+    // Files of thousands of rows: most rows follow one of their own file in their run.
+    EXPECT_TRUE(sink.sameFileAgrees);
+    EXPECT_GT(sink.sameFileRows, sink.laidOutRows / 2);
+    EXPECT_TRUE(sink.runsInKeptChunks);
+    EXPECT_TRUE(sink.RowsKeptIntact());
     // Open-failure rows go to the sink's AddOpenFailedRow, with their errno, in their turn.
     if (layoutCase.leaveEvery == 0)
         EXPECT_EQ(sink.laidOutRows, oneThread.rows.size() - 1);
@@ -83,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowLayoutRun,
                          ::testing::Values(LayoutCase{"EveryRowTwoThreads", 2, 0, 64 << 20},
                                            LayoutCase{"SomeRowsLeftEightThreads", 8, 5, 64 << 20},
                                            LayoutCase{"EveryRowWithin1MiB", 8, 0, 1 << 20},
-                                           LayoutCase{"SomeRowsLeftWithin1MiB", 3, 3, 1 << 20}),
+                                           LayoutCase{"SomeRowsLeftWithin1MiB", 3, 3, 1 << 20},
+                                           LayoutCase{"ChunksKeptEightThreads", 8, 0, 64 << 20, true},
+                                           LayoutCase{"SomeRowsLeftChunksKeptWithin1MiB", 3, 3, 1 << 20, true}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(RowLayout, AStopAfterARunHandsOnNothingMore)

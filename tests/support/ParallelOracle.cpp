@@ -19,11 +19,13 @@ void Show(std::ostream& out, const RecordingSink& sink, std::size_t row)
         out << '"' << Readable(sink.rows[row]) << "\" (first field " << sink.firstFieldLengths[row] << ')';
 }
 
-// The thread counts also checked with a row layout, and how often it leaves a row as it is.
+// The thread counts also checked with a row layout, how often it leaves a row as it
+// is, and whether it keeps the chunks' buffers.
 constexpr struct {
     int threads;
     std::size_t leaveEvery;
-} LAYOUT_RUNS[] = {{3, 7}, {64, 0}};
+    bool keepChunks;
+} LAYOUT_RUNS[] = {{3, 7, false}, {64, 0, true}};
 
 std::string Difference(const RecordingSink& sink, const RecordingSink& oneThread, int threads, const char* how)
 {
@@ -54,12 +56,17 @@ std::string ParallelDifference(const SearchRequest& request, const RecordingSink
             return difference;
     }
     for (const auto& run : LAYOUT_RUNS) {
-        LayingOutSink sink(run.leaveEvery);
+        LayingOutSink sink(run.leaveEvery, run.keepChunks);
         RunParallelSearch(request, sink, settings, ParallelSettings{.threads = run.threads, .layout = &sink});
         if (std::string difference = Difference(sink, oneThread, run.threads, " and a row layout"); !difference.empty())
             return difference;
+        const std::string with = "with " + std::to_string(run.threads) + " threads and a row layout, ";
         if (!sink.countsAgree)
-            return "with " + std::to_string(run.threads) + " threads and a row layout, a run of rows held another count than it said";
+            return with + "a run of rows held another count than it said";
+        if (!sink.sameFileAgrees)
+            return with + "a row laid out as of the same file as the row before had another first field";
+        if (!sink.runsInKeptChunks || !sink.RowsKeptIntact())
+            return with + "the rows in the chunks kept did not stay as they were handed on";
     }
     return "";
 }
