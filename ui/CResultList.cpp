@@ -153,6 +153,25 @@ void CResultList::AddFileRow(std::string_view rowText, std::size_t firstFieldLen
     StoreRow(rowText, -1, firstFieldLength);
 }
 
+bool CResultList::LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
+                         std::string& out) const
+{
+    return RowStore::LayOut(rowText, firstFieldLength, sameFile, out);
+}
+
+void CResultList::AddLaidOut(std::string_view laidOut, std::size_t rows)
+{
+    const std::size_t from = m_pModel->Store().Size();
+    m_pModel->AddLaidOut(laidOut, rows);
+    for (std::size_t row = from; m_bNoteRows && row < m_pModel->Store().Size(); ++row)
+        m_meter.NoteRow(m_pModel->Store(), row);
+}
+
+std::string_view CResultList::TakeChunk(std::string& chunk)
+{
+    return m_pModel->KeepChunk(chunk);
+}
+
 int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength)
 {
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/RowLayout.h"
 #include "search/RowSink.h"
 #include "ui/CellWidthMeter.h"
 #include "ui/ResultListOwner.h"
@@ -32,7 +33,7 @@ struct MenuTemplate;
 // menus through signals, and copies the selected rows as tab-separated text on Ctrl+C.
 // A screen reader finds it named "Results", a table whose cells offer "Open"
 // (ResultListAccessible), and hears what the list's owner tells through it.
-class CResultList : public QTableView, public RowSink {
+class CResultList : public QTableView, public RowSink, public RowLayout {
     Q_OBJECT
 
 public:
@@ -60,6 +61,13 @@ public:
     // separators); the rest is split at every separator. A length that does not
     // end at a separator or at the text's end is not taken: the row is split as by AddRow.
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
+    // The search's threads lay rows out in the form the list keeps them in, and the
+    // list keeps the chunks they were made in (RowStore::LayOut): the rows are those
+    // AddFileRow would have added one at a time.
+    bool LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
+                std::string& out) const override;
+    void AddLaidOut(std::string_view laidOut, std::size_t rows) override;
+    std::string_view TakeChunk(std::string& chunk) override;
 
     // How the widths of the rows added are taken: with 1 (the default) each row is
     // looked at as it is added; with more, rows are only stored, and sizing the

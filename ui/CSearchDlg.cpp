@@ -181,13 +181,15 @@ void CSearchDlg::OnFind()
 
 bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
 {
-    // The run's threads only search; every row reaches the list here, on this thread.
+    // The run's threads search and lay the rows out in the list's own form; every row
+    // reaches the list here, on this thread.
     const int threads = m_nSearchThreads > 0 ? m_nSearchThreads : RunnableCpuCount();
     // With the search on several threads, this one only stores the rows, and their
     // widths are taken on every CPU once the search is over.
     m_listResults.SetWidthThreads(threads);
     try {
-        return RunParallelSearch(request, m_listResults, m_searchSettings, ParallelSettings{.threads = threads});
+        return RunParallelSearch(request, m_listResults, m_searchSettings,
+                                 ParallelSettings{.threads = threads, .layout = &m_listResults});
     } catch (...) {
         // Out of memory, or another failure on one of the run's threads: the run has
         // ended and stopped every thread, and the list keeps the rows it had by then.

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <new>
 
 namespace pelkin {
@@ -17,10 +18,16 @@ void* MappedMemory::do_allocate(std::size_t bytes, std::size_t alignment)
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     // Large pieces in huge pages where the system offers them: a few page faults
-    // instead of one every 4 KiB while the rows arrive.
+    // instead of one every 4 KiB while the rows arrive. Not the last: a buffer
+    // resource writes its bookkeeping at a piece's end at once, and a huge page there
+    // would have the writer wait while the system zeroes all of it.
     if (bytes >= HUGE_PAGE_SIZE) {
-        madvise(p, bytes, MADV_HUGEPAGE);
-        m_ahead.Begin(static_cast<char*>(p), bytes);
+        char* const begin = static_cast<char*>(p);
+        const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + bytes - 1) & ~(HUGE_PAGE_SIZE - 1);
+        const auto huge = static_cast<std::size_t>(last - reinterpret_cast<std::uintptr_t>(begin));
+        if (last > reinterpret_cast<std::uintptr_t>(begin))
+            madvise(p, huge, MADV_HUGEPAGE);
+        m_ahead.Begin(begin, bytes);
     }
     return p;
 }

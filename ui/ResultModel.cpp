@@ -50,6 +50,14 @@ int ResultModel::AddRow(std::string_view rowText, int rowIndex, std::size_t firs
     return stored ? rowIndex : -1;
 }
 
+void ResultModel::AddLaidOut(std::string_view laidOut, std::size_t rows)
+{
+    const std::size_t count = m_store.Size();
+    m_store.AddLaidOut(laidOut, rows);
+    if (m_store.Size() != count && count == m_nAnnounced && !m_bAnnouncing)
+        m_announceTimer.start();
+}
+
 void ResultModel::Clear()
 {
     beginResetModel();

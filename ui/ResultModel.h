@@ -36,6 +36,12 @@ public:
     int AddRow(std::string_view rowText, int rowIndex = -1,
                std::size_t firstFieldLength = RowStore::FIRST_FIELD_FOUND);
 
+    // Stores rows laid out by RowStore::LayOut after the last row, as AddRow one
+    // at a time would (RowStore::AddLaidOut).
+    void AddLaidOut(std::string_view laidOut, std::size_t rows);
+    // RowStore::KeepChunk.
+    std::string_view KeepChunk(std::string& chunk) { return m_store.KeepChunk(chunk); }
+
     // Removes every row.
     void Clear();
 

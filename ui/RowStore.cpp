@@ -1,7 +1,9 @@
 // Speed: one copy into mapped memory and one comparison of the path a row; nothing is read again later.
+// Rows laid out on the search's threads stay in the chunks they were made in: storing one writes its record.
 #include "ui/RowStore.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "search/RowSink.h"
@@ -87,6 +89,91 @@ std::string_view RowStore::Copy(std::string_view bytes)
     return {copy, bytes.size()};
 }
 
+bool RowStore::LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile, std::string& out)
+{
+    if (rowText.empty() || rowText.size() >= WITH_FIRST_FIELD)
+        return false;
+    const std::size_t end = FirstFieldEnd(rowText, firstFieldLength);
+    const std::string_view rest = end < rowText.size() ? rowText.substr(end + 1) : std::string_view();
+    const auto append32 = [&out](std::size_t value) {
+        const auto word = static_cast<std::uint32_t>(value);
+        out.append(reinterpret_cast<const char*>(&word), sizeof word);
+    };
+    append32(rest.size() | (sameFile ? 0 : WITH_FIRST_FIELD));
+    if (!sameFile) {
+        append32(end);
+        out.append(rowText.substr(0, end));
+    }
+    out.append(rest);
+    return true;
+}
+
+void RowStore::AddLaidOut(std::string_view laidOut, std::size_t rows)
+{
+    if (!InKeptChunk(laidOut))
+        laidOut = Copy(laidOut);
+    std::size_t stored = 0;
+    while (stored < rows && AddLaidOutRow(laidOut))
+        ++stored;
+}
+
+bool RowStore::AddLaidOutRow(std::string_view& laidOut)
+{
+    std::uint32_t word = 0;
+    const auto take32 = [&laidOut, &word] {
+        if (laidOut.size() < sizeof word)
+            return false;
+        std::memcpy(&word, laidOut.data(), sizeof word);
+        laidOut.remove_prefix(sizeof word);
+        return true;
+    };
+    if (!take32())
+        return false;
+    const std::uint32_t restLength = word & ~WITH_FIRST_FIELD;
+    const std::size_t firstFields = FirstFieldCount();
+    if ((word & WITH_FIRST_FIELD) != 0 || firstFields == 0) {
+        std::string_view first;
+        if ((word & WITH_FIRST_FIELD) != 0 && take32()) {
+            first = laidOut.substr(0, word);
+            laidOut.remove_prefix(first.size());
+        }
+        // The rows of one file come together: their path is kept once.
+        if (firstFields == 0 || m_data->firstFields.back() != first)
+            m_data->firstFields.push_back(first);
+    }
+    const std::string_view rest = laidOut.substr(0, restLength);
+    laidOut.remove_prefix(rest.size());
+    const Row row{rest.empty() ? nullptr : rest.data(), static_cast<std::uint32_t>(rest.size()),
+                  static_cast<std::uint32_t>(FirstFieldCount() - 1)};
+    try {
+        m_data->rows.push_back(row);
+    } catch (...) {
+        ForgetFirstFieldsFrom(firstFields);
+        throw;
+    }
+    m_mapped.Reached(reinterpret_cast<const char*>(&m_data->rows.back() + 1));
+    return true;
+}
+
+bool RowStore::InKeptChunk(std::string_view bytes) const
+{
+    const std::less<const char*> before;
+    return !m_keptChunk.empty() && !before(bytes.data(), m_keptChunk.data()) &&
+           !before(m_keptChunk.data() + m_keptChunk.size(), bytes.data() + bytes.size());
+}
+
+std::string_view RowStore::KeepChunk(std::string& chunk)
+{
+    // A buffer mostly unused would cost more than copying its bytes.
+    if (chunk.size() < KEPT_CHUNK_MIN || chunk.size() < chunk.capacity() - chunk.capacity() / 8) {
+        m_keptChunk = {};
+        return chunk;
+    }
+    m_data->chunks.push_back(std::move(chunk));
+    m_keptChunk = m_data->chunks.back();
+    return m_keptChunk;
+}
+
 std::string_view RowStore::Field(std::size_t index, std::size_t field) const
 {
     const Row& row = m_data->rows[index];
@@ -97,6 +184,7 @@ std::string_view RowStore::Field(std::size_t index, std::size_t field) const
 
 void RowStore::Clear()
 {
+    m_keptChunk = {};
     m_data.reset();
     m_arena.release();
     m_data.emplace(&m_arena);

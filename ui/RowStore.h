@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory_resource>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,22 @@ public:
     // The first field ends at the first separator.
     static constexpr std::size_t FIRST_FIELD_FOUND = std::string_view::npos;
 
+    // Rows laid out ahead, on any thread, so that storing them costs little more than
+    // their records. LayOut appends the row (as Append takes it) to `out` in the
+    // store's form: the bytes after the first separator, and the first field unless
+    // `sameFile` says it is that of the row laid out just before it in `out`, whose
+    // run AddLaidOut then gets too. False (nothing appended) for an empty text or one
+    // of 2 GiB or more. Changes nothing but `out`.
+    static bool LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile, std::string& out);
+    // Stores `rows` rows laid out one after the other, after the last row. Bytes that
+    // lie in the chunk KeepChunk last kept are used where they are; any others are
+    // copied first. Out of memory, throws std::bad_alloc; the rows stored before stay.
+    void AddLaidOut(std::string_view laidOut, std::size_t rows);
+    // Keeps the buffer of a chunk of laid-out rows (moving from `chunk`) until Clear(),
+    // when it is filled enough to be worth keeping, and returns the chunk's bytes where
+    // they now are; returns `chunk` itself otherwise.
+    std::string_view KeepChunk(std::string& chunk);
+
     // Field `field` of row `index`; empty when the row has fewer fields. Valid until Clear().
     std::string_view Field(std::size_t index, std::size_t field) const;
     // What follows row `index`'s first separator (its fields after the first); empty without one.
@@ -65,9 +82,10 @@ private:
     };
     // The records, taken from the arena.
     struct Data {
-        explicit Data(std::pmr::memory_resource* arena) : rows(arena), firstFields(arena) {}
+        explicit Data(std::pmr::memory_resource* arena) : rows(arena), firstFields(arena), chunks(arena) {}
         std::pmr::deque<Row> rows;
         std::pmr::deque<std::string_view> firstFields;
+        std::pmr::deque<std::string> chunks;  // kept by KeepChunk, holding rows' bytes
     };
 
     // The row's record, its bytes copied; false for a text too long to keep.
@@ -77,12 +95,25 @@ private:
     static std::size_t FirstFieldEnd(std::string_view rowText, std::size_t firstFieldLength);
     // A row that could not be kept leaves no first field of its own behind.
     void ForgetFirstFieldsFrom(std::size_t count);
+    // Stores one laid-out row from the front of `laidOut`, which it then leaves after
+    // the row; false (nothing stored) when no row is left there.
+    bool AddLaidOutRow(std::string_view& laidOut);
+    bool InKeptChunk(std::string_view bytes) const;
+
+    // The laid-out form: a 32-bit head, the length of the bytes after the first
+    // separator, with WITH_FIRST_FIELD set when the 32-bit length of the first field
+    // and its bytes follow; then those bytes.
+    static constexpr std::uint32_t WITH_FIRST_FIELD = std::uint32_t{1} << 31;
+    // A chunk of laid-out rows is kept only from this size and with no more than an
+    // eighth of its buffer unused.
+    static constexpr std::size_t KEPT_CHUNK_MIN = 16 * 1024;
 
     MappedMemory m_mapped;
     // Hands out the mapped memory in ever larger pieces and gives all of it back at once.
     std::pmr::monotonic_buffer_resource m_arena{FIRST_PIECE_SIZE, &m_mapped};
     static constexpr std::size_t FIRST_PIECE_SIZE = std::size_t{1} << 20;
     std::optional<Data> m_data;  // always there; remade by Clear()
+    std::string_view m_keptChunk;  // the bytes of the chunk kept last
 };
 
 }  // namespace pelkin

@@ -99,6 +99,7 @@ private slots:
     void rowsAreThoseOfOneThread_data();
     void rowsAreThoseOfOneThread();
     void deepTreeRowsAreThoseOfOneThread();
+    void manyRowsAreThoseOfOneThread();
 
 private:
     void CompareWithOneThread(const SearchRequest& request);
@@ -180,6 +181,31 @@ void ParallelFindTest::deepTreeRowsAreThoseOfOneThread()
     request.pattern = "*.*";
     CompareWithOneThread(request);
     QCOMPARE(m_list->GetItemCount(), 3000);
+}
+
+// Files of thousands of rows, so that the rows the threads lay out fill whole chunks,
+// which the list keeps; lines longer than a chunk and paths holding the separator among them.
+void ParallelFindTest::manyRowsAreThoseOfOneThread()
+{
+    const std::string root = m_scratch->MakeDir("root");
+    for (int file = 0; file < 24; ++file) {
+        std::string lines;
+        for (int row = 0; row < 500 * (file % 6 + 1); ++row) {
+            lines += row % 3 == 0 ? "hay\n" : "a needle " + std::string(std::size_t(row % 200), char('a' + row % 26));
+            if (row == 700)
+                lines += std::string(100000, 'L');
+            lines += '\n';
+        }
+        std::string name = file % 4 == 1 ? "odd\x01" "7\x01" "name" : "f";
+        name += std::to_string(file);
+        m_scratch->WriteFile("root/" + name + ".txt", lines);
+    }
+    SearchRequest request;
+    request.findText = "needle";
+    request.folder = root;
+    request.pattern = "*.*";
+    CompareWithOneThread(request);
+    QVERIFY(m_list->GetItemCount() > 20000);
 }
 
 QTEST_MAIN(ParallelFindTest)

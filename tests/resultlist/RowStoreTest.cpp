@@ -2,7 +2,10 @@
 // the first field found at the first separator or given by its length, rows
 // appended or inserted, and a file's path kept once for its rows.
 #include <QTest>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/RowSink.h"
@@ -174,7 +177,104 @@ private slots:
         }
     }
 
+    // Rows laid out ahead, in runs of chunks as a search's threads make them, some
+    // kept in their buffers and some copied, read back exactly as the same rows
+    // appended one at a time, paths kept once as theirs are; a chunk's buffer reused
+    // once it was handed on changes no row.
+    void laidOutRowsReadBackAsAppended()
+    {
+        const std::vector<LaidOutRow> rows = LaidOutRows();
+        RowStore appended;
+        for (const LaidOutRow& row : rows)
+            QVERIFY(appended.Append(row.text, row.firstLength));
+
+        RowStore laidOut;
+        std::size_t kept = 0;
+        std::size_t r = 0;
+        while (r < rows.size()) {
+            // Chunks of every kind: full ones, small ones, and large buffers mostly unused.
+            std::string chunk;
+            chunk.reserve(r % 3 == 0 ? 64 * 1024 : 256 * 1024);
+            const std::size_t fill = r % 3 == 0 ? 60 * 1024 : (r % 2 == 0 ? 20 * 1024 : 300);
+            std::vector<std::pair<std::size_t, std::size_t>> runs;  // where each run starts, its rows
+            std::size_t runStart = 0;
+            std::size_t inRun = 0;
+            while (r < rows.size() && chunk.size() < fill) {
+                const bool sameFile = inRun > 0 && rows[r].file == rows[r - 1].file;
+                QVERIFY(RowStore::LayOut(rows[r].text, rows[r].firstLength, sameFile, chunk));
+                ++inRun;
+                ++r;
+                if (r % 37 == 0 || r == rows.size() || chunk.size() >= fill) {  // a run ends now and then
+                    runs.emplace_back(runStart, inRun);
+                    runStart = chunk.size();
+                    inRun = 0;
+                }
+            }
+            const std::string_view bytes = laidOut.KeepChunk(chunk);
+            kept += chunk.empty();
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                const std::size_t end = k + 1 < runs.size() ? runs[k + 1].first : bytes.size();
+                laidOut.AddLaidOut(bytes.substr(runs[k].first, end - runs[k].first), runs[k].second);
+            }
+            std::fill(chunk.begin(), chunk.end(), '?');  // a buffer not kept is used again
+        }
+        QVERIFY(kept > 0);
+        QCOMPARE(laidOut.Size(), appended.Size());
+        for (r = 0; r < rows.size(); ++r)
+            QCOMPARE(StoredFields(laidOut, r, 5), StoredFields(appended, r, 5));
+        QCOMPARE(laidOut.FirstFieldCount(), appended.FirstFieldCount());
+        for (std::size_t k = 0; k < appended.FirstFieldCount(); ++k)
+            QCOMPARE(laidOut.FirstField(k), appended.FirstField(k));
+
+        laidOut.Clear();
+        QCOMPARE(laidOut.Size(), std::size_t(0));
+        QVERIFY(laidOut.Append("/x\x01" "1"));
+        QCOMPARE(StoredFields(laidOut, 0, 2), (std::vector<std::string>{"/x", "1"}));
+    }
+
+    void layOutLeavesAnEmptyRow()
+    {
+        std::string out = "before";
+        QVERIFY(!RowStore::LayOut("", 0, false, out));
+        QCOMPARE(out, std::string("before"));
+    }
+
 private:
+    struct LaidOutRow {
+        std::string text;
+        std::size_t firstLength;
+        int file;  // rows of one file come together and share their first field
+    };
+    // Files of one to a few hundred rows: paths holding separators, rows of one field,
+    // empty rests and long lines among them.
+    static std::vector<LaidOutRow> LaidOutRows()
+    {
+        std::vector<LaidOutRow> rows;
+        for (int file = 0; file < 400; ++file) {
+            std::string path = "/tree/" + std::to_string(file % 7) + "/f" + std::to_string(file);
+            if (file % 5 == 1)
+                path += "\x01" "12\x01" "odd";
+            if (file % 11 == 3)
+                path.clear();
+            const int count = 1 + (file * 37) % 300;
+            for (int r = 0; r < count; ++r) {
+                std::string text = path;
+                if (file % 13 != 4) {
+                    text += FIELD_SEPARATOR;  // in steps: gcc 12 warns wrongly on "\x01" + std::string
+                    text += std::to_string(r + 1);
+                    text += FIELD_SEPARATOR;
+                    text += r % 17 == 0 ? std::string(3000 + r, 'L') : std::string(r % 90, char('a' + r % 26));
+                    text += "\n";
+                }
+                if (!text.empty())  // an empty row is not kept at all
+                    rows.push_back(LaidOutRow{text, path.size(), file});
+            }
+            if (file % 9 == 2)  // the same path laid out with its first field again: kept once all the same
+                rows.push_back(LaidOutRow{path + "\x01" "1\x01" "x", path.size(), file + 1000});
+        }
+        return rows;
+    }
+
     static std::string LineOf(int round, int r)
     {
         return std::string(40 + r % 150, char('a' + (r + round) % 26)) + std::to_string(r) + "\n";
