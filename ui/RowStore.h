@@ -19,8 +19,10 @@ namespace pelkin {
 // A row may come with the length of its first field, which then holds every byte
 // up to there, separators included (a path holding 0x01); the rest is split at
 // every separator. Everything is kept in memory mapped for the rows, so that
-// Clear() gives it back to the system at once. With each path kept once and 16
-// bytes of bookkeeping a row, a million rows take less memory than their own text.
+// Clear() gives it back to the system at once, but for rows laid out ahead, which
+// stay in the chunks they were laid out in (KeepChunk) until Clear() frees them.
+// With each path kept once and 16 bytes of bookkeeping a row, a million rows take
+// less memory than their own text.
 class RowStore {
 public:
     RowStore();
