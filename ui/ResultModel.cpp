@@ -38,8 +38,7 @@ int ResultModel::AddRow(std::string_view rowText, int rowIndex, std::size_t firs
     if (rowIndex == -1 || static_cast<std::size_t>(rowIndex) >= count) {
         if (!m_store.Append(rowText, firstFieldLength))
             return -1;
-        if (count == m_nAnnounced && !m_bAnnouncing)
-            m_announceTimer.start();
+        AnnounceLater(count);
         return static_cast<int>(count);
     }
     AnnouncePending();
@@ -54,7 +53,14 @@ void ResultModel::AddLaidOut(std::string_view laidOut, std::size_t rows)
 {
     const std::size_t count = m_store.Size();
     m_store.AddLaidOut(laidOut, rows);
-    if (m_store.Size() != count && count == m_nAnnounced && !m_bAnnouncing)
+    if (m_store.Size() != count)
+        AnnounceLater(count);
+}
+
+void ResultModel::AnnounceLater(std::size_t countBefore)
+{
+    // The first row after those announced starts the wait; the rest join it.
+    if (countBefore == m_nAnnounced && !m_bAnnouncing)
         m_announceTimer.start();
 }
 

@@ -62,6 +62,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // Rows were appended to the `countBefore` stored: the views hear of them on the
+    // next turn of the event loop.
+    void AnnounceLater(std::size_t countBefore);
+
     RowStore m_store;
     std::vector<std::string> m_headings;
     std::size_t m_nAnnounced = 0;

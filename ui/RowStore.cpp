@@ -58,7 +58,7 @@ bool RowStore::MakeRow(std::string_view rowText, std::size_t firstFieldLength, R
     const std::string_view rest = end < rowText.size() ? Copy(rowText.substr(end + 1)) : std::string_view();
     row.rest = rest.data();
     row.restLength = static_cast<std::uint32_t>(rest.size());
-    row.firstField = FirstFieldIndex(rowText.substr(0, end));
+    row.firstField = FirstFieldIndex(rowText.substr(0, end), false);
     return true;
 }
 
@@ -70,12 +70,12 @@ std::size_t RowStore::FirstFieldEnd(std::string_view rowText, std::size_t firstF
     return std::min(rowText.find(FIELD_SEPARATOR), rowText.size());
 }
 
-std::uint32_t RowStore::FirstFieldIndex(std::string_view first)
+std::uint32_t RowStore::FirstFieldIndex(std::string_view first, bool kept)
 {
     // The rows of one file come together: their path is kept once.
     std::pmr::deque<std::string_view>& firstFields = m_data->firstFields;
     if (firstFields.empty() || firstFields.back() != first)
-        firstFields.push_back(Copy(first));
+        firstFields.push_back(kept ? first : Copy(first));
     return static_cast<std::uint32_t>(firstFields.size() - 1);
 }
 
@@ -130,21 +130,19 @@ bool RowStore::AddLaidOutRow(std::string_view& laidOut)
     if (!take32())
         return false;
     const std::uint32_t restLength = word & ~WITH_FIRST_FIELD;
+    const bool withFirstField = (word & WITH_FIRST_FIELD) != 0;
     const std::size_t firstFields = FirstFieldCount();
-    if ((word & WITH_FIRST_FIELD) != 0 || firstFields == 0) {
-        std::string_view first;
-        if ((word & WITH_FIRST_FIELD) != 0 && take32()) {
-            first = laidOut.substr(0, word);
-            laidOut.remove_prefix(first.size());
-        }
-        // The rows of one file come together: their path is kept once.
-        if (firstFields == 0 || m_data->firstFields.back() != first)
-            m_data->firstFields.push_back(first);
+    std::string_view first;
+    if (withFirstField && take32()) {
+        first = laidOut.substr(0, word);
+        laidOut.remove_prefix(first.size());
     }
+    // A row without its first field has that of the row before (none before: an empty one).
+    const std::uint32_t firstField = withFirstField || firstFields == 0 ? FirstFieldIndex(first, true)
+                                                                         : static_cast<std::uint32_t>(firstFields - 1);
     const std::string_view rest = laidOut.substr(0, restLength);
     laidOut.remove_prefix(rest.size());
-    const Row row{rest.empty() ? nullptr : rest.data(), static_cast<std::uint32_t>(rest.size()),
-                  static_cast<std::uint32_t>(FirstFieldCount() - 1)};
+    const Row row{rest.empty() ? nullptr : rest.data(), static_cast<std::uint32_t>(rest.size()), firstField};
     try {
         m_data->rows.push_back(row);
     } catch (...) {

@@ -92,7 +92,9 @@ private:
 
     // The row's record, its bytes copied; false for a text too long to keep.
     bool MakeRow(std::string_view rowText, std::size_t firstFieldLength, Row& row);
-    std::uint32_t FirstFieldIndex(std::string_view first);
+    // The index of the row's first field, kept anew unless it is the last one kept;
+    // `kept`: its bytes stay where they are (in a chunk kept), else they are copied.
+    std::uint32_t FirstFieldIndex(std::string_view first, bool kept);
     std::string_view Copy(std::string_view bytes);
     static std::size_t FirstFieldEnd(std::string_view rowText, std::size_t firstFieldLength);
     // A row that could not be kept leaves no first field of its own behind.
