@@ -52,12 +52,17 @@ rm -rf "$out"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
 
-# one FILE PREFIX... : runs one command, its figures into FILE.
+q() { printf '%q ' "$@"; }
+
+# find_run FILE COMMAND...: runs pelkin-find once, its output into a file, its time
+# (hyperfine, to the microsecond) into FILE as JSON.
 find_run() {
     local file=$1
     shift
-    /usr/bin/time -f '%e %M %U %S' -o "$file" "$@" >"$out/find-output"
+    hyperfine --shell=none --ignore-failure --runs 1 --warmup 0 --style none \
+        --output="$out/find-output" --export-json "$file" "$(q "$@")" >/dev/null
 }
+# window_run FILE COMMAND...: runs window_bench once, its figures into FILE.
 window_run() {
     local file=$1
     shift

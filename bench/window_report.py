@@ -4,6 +4,7 @@ kind of run (warm, cold, one CPU), the medians of pelkin-find with its default t
 and with one, and of the window with its default threads and with one (the
 one-thread search it used to run); the ratios that the targets name, taken round by
 round; the window's memory. Then every target missed."""
+import json
 import os
 import statistics
 import sys
@@ -45,7 +46,7 @@ def seconds(out, kind, name, command, run):
     path = os.path.join(out, f"{kind}-{name}-{command}-{run}")
     if command.startswith("find"):
         with open(path) as f:
-            return float(f.read().split()[0])
+            return json.load(f)["results"][0]["mean"]
     return number(read_window(path)["to the last row shown"])
 
 
