@@ -1,6 +1,7 @@
 // One search through the main window, offscreen, as the user runs it: the find
 // text and folder typed in, then OnFind, timed from the call until the rows are
-// painted and until the last row is shown (scrolled to and painted). Prints the
+// painted and until the last row is shown (scrolled to and painted), the window
+// painting what changed as its event loop would. Prints the
 // rows, their text bytes, the times (and how long the window's thread was busy
 // during OnFind), the process's peak resident memory, and what stays resident after
 // a later search of a few rows and after emptying the list. The tree is read first
@@ -87,11 +88,38 @@ void Type(pelkin::CSearchDlg& dlg, int id, const char* text)
         edit->setText(QString::fromLocal8Bit(text));
 }
 
-// The time until the window has handled everything the search left for it to do.
-void SettleAndPaint(pelkin::CSearchDlg& dlg)
+// Counts the paint events of the application's widgets, those of the result list's
+// rows apart.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(const QWidget& rows) : m_rows(rows) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++all;
+            rows += watched == &m_rows ? 1 : 0;
+        }
+        return false;
+    }
+
+    int all = 0;
+    int rows = 0;
+
+private:
+    const QWidget& m_rows;
+};
+
+// Lets the window handle what is left for it to do, as its event loop would after
+// OnFind returns: turns of the loop until two in a row paint nothing. Only what
+// changed is painted, as on screen.
+void Settle(const PaintCount& painted)
 {
-    QApplication::processEvents();
-    dlg.repaint();
+    for (int quiet = 0; quiet < 2;) {
+        const int before = painted.all;
+        QApplication::processEvents();
+        quiet = painted.all == before ? quiet + 1 : 0;
+    }
 }
 
 }  // namespace
@@ -123,9 +151,11 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&dlg))
         return 1;
     auto* list = qobject_cast<pelkin::CResultList*>(dlg.GetDlgItem(pelkin::IDC_RESULTS));
+    PaintCount painted(*list->viewport());
+    QApplication::instance()->installEventFilter(&painted);
     Type(dlg, pelkin::IDC_FIND_WHAT, findText);
     Type(dlg, pelkin::IDC_FOLDER, folder);
-    SettleAndPaint(dlg);
+    Settle(painted);
     const long startKib = StatusKib("VmRSS");
 
     QElapsedTimer timer;
@@ -135,25 +165,32 @@ int main(int argc, char** argv)
     dlg.OnFind();
     const double found = timer.nsecsElapsed() / 1e9;
     const double windowThreadBusy = ThreadCpuSeconds() - threadCpuStart;
-    SettleAndPaint(dlg);
-    const double painted = timer.nsecsElapsed() / 1e9;
+    const int rowPaintsBefore = painted.rows;
+    Settle(painted);
+    const double rowsPainted = timer.nsecsElapsed() / 1e9;
+    const bool firstRowsPainted = painted.rows > rowPaintsBefore;
+    const int scrolledFrom = list->verticalScrollBar()->value();
+    const int rowPaintsBeforeScroll = painted.rows;
     list->scrollToBottom();
-    list->viewport()->repaint();
+    Settle(painted);
     const double lastShown = timer.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds() - cpuStart;
     const long peakKib = StatusKib("VmHWM");
     const int rows = list->GetItemCount();
     const QRect lastRow = list->visualRect(list->model()->index(rows - 1, 0));
-    const bool lastRowShown = rows == 0 || list->viewport()->rect().contains(lastRow.center());
+    // Shown: in the list's view, and painted there (after the scroll, when it scrolled).
+    const bool scrolled = list->verticalScrollBar()->value() != scrolledFrom;
+    const bool lastRowPainted = scrolled ? painted.rows > rowPaintsBeforeScroll : firstRowsPainted;
+    const bool lastRowShown = rows == 0 || (list->viewport()->rect().contains(lastRow.center()) && lastRowPainted);
 
     Type(dlg, pelkin::IDC_FIND_WHAT, later);
     dlg.OnFind();
-    SettleAndPaint(dlg);
+    Settle(painted);
     const long laterKib = StatusKib("VmRSS");
     const int laterRows = list->GetItemCount();
     Type(dlg, pelkin::IDC_FIND_WHAT, "");
     dlg.OnFind();
-    SettleAndPaint(dlg);
+    Settle(painted);
     const long emptiedKib = StatusKib("VmRSS");
 
     // The bytes of the rows, counted by the same search outside the window.
@@ -180,7 +217,7 @@ int main(int argc, char** argv)
     std::printf("search alone, processor time: %.3f s\n", engineCpu);
     std::printf("OnFind: %.3f s\n", found);
     std::printf("OnFind, the window's thread busy: %.3f s\n", windowThreadBusy);
-    std::printf("to the rows painted: %.3f s\n", painted);
+    std::printf("to the rows painted: %.3f s%s\n", rowsPainted, rows == 0 || firstRowsPainted ? "" : " (ROWS NOT PAINTED)");
     std::printf("to the last row shown: %.3f s%s\n", lastShown, lastRowShown ? "" : " (LAST ROW NOT SHOWN)");
     std::printf("to the last row shown, processor time: %.3f s\n", cpu);
     std::printf("resident before: %.1f MiB\n", Mib(startKib));

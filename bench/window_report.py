@@ -24,6 +24,7 @@ TARGET_ONE_CPU = 1.05
 # What window_bench appends to a value when the run went wrong.
 FLAGS = {
     "rows counted by the search alone": ("(DIFFERENT)", "the rows counted by the search alone differ from the window's"),
+    "to the rows painted": ("(ROWS NOT PAINTED)", "the rows were not painted after the search"),
     "to the last row shown": ("(LAST ROW NOT SHOWN)", "the last row was not shown"),
 }
 
