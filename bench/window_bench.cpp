@@ -14,9 +14,11 @@
 // one-thread search the window used to run).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -122,6 +124,15 @@ void Settle(const PaintCount& painted)
     }
 }
 
+// Lets the event loop wait once, as it does when the window has nothing left to do
+// (the window gives a search's freed memory back then).
+void Idle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -156,6 +167,7 @@ int main(int argc, char** argv)
     Type(dlg, pelkin::IDC_FIND_WHAT, findText);
     Type(dlg, pelkin::IDC_FOLDER, folder);
     Settle(painted);
+    Idle();
     const long startKib = StatusKib("VmRSS");
 
     QElapsedTimer timer;
@@ -183,14 +195,17 @@ int main(int argc, char** argv)
     const bool lastRowPainted = scrolled ? painted.rows > rowPaintsBeforeScroll : firstRowsPainted;
     const bool lastRowShown = rows == 0 || (list->viewport()->rect().contains(lastRow.center()) && lastRowPainted);
 
+    Idle();
     Type(dlg, pelkin::IDC_FIND_WHAT, later);
     dlg.OnFind();
     Settle(painted);
+    Idle();
     const long laterKib = StatusKib("VmRSS");
     const int laterRows = list->GetItemCount();
     Type(dlg, pelkin::IDC_FIND_WHAT, "");
     dlg.OnFind();
     Settle(painted);
+    Idle();
     const long emptiedKib = StatusKib("VmRSS");
 
     // The bytes of the rows, counted by the same search outside the window.

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QAbstractEventDispatcher>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -176,10 +177,23 @@ void CSearchDlg::OnFind()
     request.wholeWord = m_bWholeWord;
     if (RunSearchIntoList(request))
         m_listResults.AutoSizeColumns(-1);
-    // The search's collected paths (tens of MB for a big tree) are freed by now, but
-    // the heap keeps free pages resident: they go back to the system for the next search.
-    malloc_trim(0);
+    GiveMemoryBackWhenIdle();
     AnnounceRowCount();
+}
+
+void CSearchDlg::GiveMemoryBackWhenIdle()
+{
+    // The search's collected paths (tens of MB for a big tree) are freed by now, but the
+    // heaps keep free pages resident: they go back to the system once the window has
+    // nothing left to do (the rows painted), so that the user does not wait for it.
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr) {
+        malloc_trim(0);
+        return;
+    }
+    if (!m_givingMemoryBack)
+        m_givingMemoryBack = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                                     [] { malloc_trim(0); }, Qt::SingleShotConnection);
 }
 
 bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)

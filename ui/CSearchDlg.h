@@ -78,6 +78,8 @@ private:
     void PopupSystemMenu();
     // Tells a screen reader how many rows the list holds now.
     void AnnounceRowCount();
+    // Has the memory a search freed go back to the system when the event loop is next idle.
+    void GiveMemoryBackWhenIdle();
     // Runs the search into the list; true when it ran (also when it failed on the way).
     bool RunSearchIntoList(const SearchRequest& request);
 
@@ -91,6 +93,7 @@ private:
     int m_nSearchThreads = 0;
     SearchSettings m_searchSettings;
     SystemMenu* const m_pSystemMenu;  // owned by the dialog as its child
+    QMetaObject::Connection m_givingMemoryBack;  // until the event loop is next idle
 };
 
 }  // namespace pelkin
