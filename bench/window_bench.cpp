@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/CSearchApp.h"
 #include "ui/resources/ResourceIds.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     const char* later = argc > first + 2 ? argv[first + 2] : "\x7f\x7f no such text \x7f\x7f";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    pelkin::CSearchApp app(argc, argv);  // the program's own application object
     pelkin::CSearchDlg dlg;
     if (!dlg.Create())
         return 1;
