@@ -14,7 +14,7 @@ CSearchApp::CSearchApp(int& argc, char** argv) : QApplication(argc, argv)
     // Ties the windows to the desktop entry: the X window class and the Wayland app id.
     setApplicationName(QString::fromLatin1(kWindowClass));
     setDesktopFileName(QStringLiteral(PELKIN_APP_ID));
-    // Qt fills large areas of a window on its shared thread pool, in tasks of some 64
+    // Qt fills large areas of a window on its global thread pool, in tasks of some 64
     // lines, and the painting thread waits for them. For a dialog, waking a thread a
     // task costs more than the fill: a thread of its own does them all, one after the
     // other. Nothing else of the program uses that pool.
