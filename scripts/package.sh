@@ -71,7 +71,10 @@ fi
 if [[ " ${DEB_BUILD_OPTIONS:-} " != *" parallel="* ]]; then
     export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
 fi
-(cd "$tree" && dpkg-buildpackage -b -us -uc)
+# Built as a Debian builder builds it: without a compiler launcher such as ccache,
+# whose rewritten paths would change the debugging symbols.
+(cd "$tree" && env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER -u CCACHE_BASEDIR \
+    dpkg-buildpackage -b -us -uc)
 
 mkdir -p "$packages"
 rm -f "$packages"/*.deb "$packages"/*.buildinfo "$packages"/*.changes \
