@@ -53,8 +53,11 @@ tags=$(lintian --pedantic --display-info --display-experimental "${dsc[@]}" "$fi
 step "control fields"
 for deb in "$find_deb" "$desktop_deb"; do
     package=$(field "$deb" Package)
-    [[ $(field "$deb" Section) == utils && $(field "$deb" Source) == pelkin && -n $(field "$deb" Maintainer) ]] ||
-        fail "$package: section, source or maintainer: $(field "$deb" Section) / $(field "$deb" Source) / $(field "$deb" Maintainer)"
+    # No Source field where the source is named as the package.
+    source=$(field "$deb" Source)
+    source=${source:-$package}
+    [[ $(field "$deb" Section) == utils && $source == pelkin && -n $(field "$deb" Maintainer) ]] ||
+        fail "$package: section, source or maintainer: $(field "$deb" Section) / $source / $(field "$deb" Maintainer)"
     [[ $(field "$deb" Version) == "$version" ]] || fail "$package has version $(field "$deb" Version), not $version"
     [[ $(basename "$deb") == "${package}_${version}_$architecture.deb" ]] || fail "file name $(basename "$deb")"
     # No Homepage rather than a placeholder one.
@@ -174,7 +177,7 @@ for deb in "${debug_debs[@]}"; do
     [[ -n $build_id && $(field "$deb" Build-Ids) == "$build_id" ]] ||
         fail "$(basename "$deb") names build ID '$(field "$deb" Build-Ids)', $program has '$build_id'"
     [[ $(field "$deb" Depends) == "$program (= $version)" ]] || fail "$(basename "$deb") depends on $(field "$deb" Depends)"
-    dpkg-deb --contents "$deb" | grep -q "\./usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug\$" ||
+    grep -q "\./usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug\$" <<<"$(dpkg-deb --contents "$deb")" ||
         fail "$(basename "$deb") holds no symbols for build ID $build_id"
 done
 # The metadata's licence, and its release: the program's changelog's latest, with its date.

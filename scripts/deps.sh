@@ -16,9 +16,10 @@ packages=(
     xdg-utils qt6-wayland
     # install checks and the screenshot
     desktop-file-utils appstream xvfb xauth x11-apps x11-utils xdotool imagemagick
-    # the Debian package and its checks, the manual pages, the shell completions
-    dpkg-dev file lintian man-db groff-base bash-completion zsh fish
-    # the packages installed on clean Debian roots
+    # the Debian packages (dpkg-buildpackage, debhelper), the source package's tarball,
+    # their checks, the manual pages, the shell completions
+    dpkg-dev debhelper xz-utils file lintian man-db groff-base bash-completion zsh fish
+    # the packages installed, and the source package built, on clean Debian roots
     mmdebstrap
     # desktop checks: a window manager, Wayland, the accessibility bus, other styles,
     # a screen reader and its speech service
