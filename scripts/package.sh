@@ -58,12 +58,15 @@ name=$(dpkg-parsechangelog -S Source)
 version=$(dpkg-parsechangelog -S Version)
 upstream_version=${version%-*}
 tree=$work/$name-$upstream_version
-rm -rf "$work"
+# Only what an earlier run left there goes: the folder may hold other things.
+rm -rf "$tree"
+rm -f "$work"/*.deb "$work"/*.buildinfo "$work"/*.changes "$work"/*.dsc "$work"/*.tar.*
 mkdir -p "$tree"
 # The source as it is here: in a git clone the files git tracks or would, otherwise
 # all but build folders; never Python's caches.
 if [[ $in_clone == yes ]]; then
-    git ls-files -z --cached --others --exclude-standard | grep -zv '__pycache__/' | tar -c --null --no-recursion --ignore-failed-read -T - | tar -x -C "$tree"
+    git ls-files -z --cached --others --exclude-standard | grep -zv '__pycache__/' |
+        tar -c --null --no-recursion --ignore-failed-read -T - | tar -x -C "$tree"
 else
     tar -c --exclude=./build --exclude='./build-*' --exclude=./.cache --exclude=__pycache__ . | tar -x -C "$tree"
 fi

@@ -88,6 +88,7 @@ stage "writers' churn" run_tests build/release -C churn -L '^churn$'
 stage "package checks" ./packaging/check_package.sh build/package/pelkin-find_*.deb build/package/pelkin_*.deb
 stage "packages made again, compared" make_packages_again
 stage "source package built on a clean root" ./packaging/check_build_root.sh build/package/pelkin_*.dsc
+stage "packages of a tree inside another repository dated by debian/changelog" ./packaging/check_source_date.sh
 stage "AddressSanitizer and UBSan" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 stage "plain-byte loops" build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
 stage "writers' churn, plain-byte loops" run_tests build/scalar -C churn -L '^churn$'
