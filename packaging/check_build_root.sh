@@ -32,14 +32,16 @@ if [[ ! -s $base ]]; then
     mv "$base.partial" "$base"
 fi
 
-# in_root [--no-network] COMMAND...: as in check_clean_root.sh, in a mount namespace
-# of its own; with --no-network also in a network namespace with nothing in it.
+# in_root [--no-network] ROOT COMMAND...: as in check_clean_root.sh, in a mount
+# namespace of its own; with --no-network also in a network namespace with nothing in it.
 in_root() {
-    local network=()
+    local network=() root
     if [[ $1 == --no-network ]]; then
         network=(--net)
         shift
     fi
+    root=$1
+    shift
     unshare --mount "${network[@]}" --propagation private -- /bin/sh -c '
         root=$1 cache=$2
         shift 2
