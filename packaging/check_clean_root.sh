@@ -13,11 +13,11 @@
 #   left is listed; with recommends, systemd and dbus leave folders of their own);
 # - upgrades from the single pelkin 1.0.0.1 package of before the split, which held
 #   /usr/bin/pelkin-find (packaging/make_presplit_package.sh builds it from its commit,
-#   in a git clone that has it): apt-get installs, from a local archive of the new
-#   packages, pelkin-find then pelkin, pelkin then pelkin-find, and both at once; after
-#   each, every file of both packages is there, dpkg names the right package as its
-#   owner and finds it unchanged, and nothing of the old package is left that neither
-#   holds.
+#   in a git clone that has it): dpkg -i installs the new pelkin-find then pelkin,
+#   pelkin then pelkin-find, and both at once, and apt-get installs pelkin-find from a
+#   local archive of the new packages, upgrading pelkin along; after each, every file
+#   of both packages is there, dpkg names the right package as its owner and finds it
+#   unchanged, and nothing of the old package is left that neither holds.
 # The roots are made by mmdebstrap (--variant=apt bookworm) and entered with chroot in
 # a mount namespace of their own, so that nothing outside them changes but the cache
 # in build/clean-root (the base root as a tarball, the downloaded packages and lists),
@@ -281,14 +281,24 @@ installed_version() {
     in_root "$1" dpkg-query -W -f '${db:Status-Abbrev} ${Version}' "$2" 2>/dev/null | awk '$1 == "ii" { print $2 }'
 }
 
-# upgrade NAME PACKAGES...: the old package installed, then apt-get installs each group
-# of PACKAGES (comma-separated) in turn from the local archive. After each step the
-# packages asked for so far are there in their new version, and pelkin too: apt
-# upgrades it where pelkin-find breaks the old one; a lone pelkin leaves no
-# /usr/bin/pelkin-find behind. Then both are purged.
+# deb_of PACKAGE: the new package's file.
+deb_of() {
+    case $1 in
+    pelkin-find) echo "$find_deb" ;;
+    pelkin) echo "$desktop_deb" ;;
+    esac
+}
+
+# upgrade NAME HOW GROUP...: the old package installed, then each GROUP of packages
+# (comma-separated) in turn: with HOW dpkg, their files installed by dpkg -i, as from
+# a download, where pelkin-find must replace the old package's files and deconfigure it
+# (Breaks) itself; with HOW apt, apt-get install from the local archive, which upgrades
+# the old pelkin along with a pelkin-find that breaks it. After each step the packages
+# asked for so far are installed in their new version (with apt, pelkin too), and
+# without pelkin-find there is no /usr/bin/pelkin-find. Then both are purged.
 upgrade() {
-    local name=$1 root group package version asked=()
-    shift
+    local name=$1 how=$2 root group package version asked=() wanted files
+    shift 2
     version=$(dpkg-deb --field "$find_deb" Version)
     root=$(new_root "upgrade-$name")
     in_root "$root" apt-get install -y -qq --no-install-recommends "/tmp/presplit/$(basename "$presplit_deb")" \
@@ -297,27 +307,39 @@ upgrade() {
         fail "the old package is not installed with /usr/bin/pelkin-find"
     for group; do
         read -ra packages <<<"${group//,/ }"
-        in_root "$root" apt-get install -y -qq --no-install-recommends "${packages[@]}" >"$root.install.log" 2>&1 ||
-            fail "$name: apt-get install ${packages[*]} over the old package: $(tail -n 10 "$root.install.log")"
+        if [[ $how == dpkg ]]; then
+            files=()
+            for package in "${packages[@]}"; do
+                files+=("/tmp/debs/$(basename "$(deb_of "$package")")")
+            done
+            in_root "$root" dpkg -i "${files[@]}" >"$root.install.log" 2>&1 ||
+                fail "$name: dpkg -i ${packages[*]} over the old package: $(tail -n 10 "$root.install.log")"
+        else
+            in_root "$root" apt-get install -y -qq --no-install-recommends "${packages[@]}" >"$root.install.log" 2>&1 ||
+                fail "$name: apt-get install ${packages[*]} over the old package: $(tail -n 10 "$root.install.log")"
+        fi
         asked+=("${packages[@]}")
-        for package in pelkin "${asked[@]}"; do
+        wanted=("${asked[@]}")
+        [[ $how == apt ]] && wanted+=(pelkin)
+        for package in "${wanted[@]}"; do
             [[ $(installed_version "$root" "$package") == "$version" ]] ||
-                fail "$name: after apt-get install ${packages[*]}, $package is '$(installed_version "$root" "$package")', not $version"
+                fail "$name: after $how ${packages[*]}, $package is '$(installed_version "$root" "$package")', not $version"
         done
         if [[ " ${asked[*]} " != *" pelkin-find "* ]]; then
             [[ ! -e $root/usr/bin/pelkin-find ]] || fail "$name: /usr/bin/pelkin-find is there without the package pelkin-find"
         fi
     done
     files_belong "$root"
-    step "upgrade from the single pelkin 1.0.0.1, apt-get install $(sed 's/ / then /g; s/,/ and /g' <<<"$*"): every file where it belongs"
+    step "upgrade from the single pelkin 1.0.0.1 by $how: $(sed 's/ / then /g; s/,/ and /g' <<<"$*"): every file where it belongs"
     left=$(purge_from "$root" yes pelkin pelkin-find)
     step "upgrade $name: both purged; they left: ${left:-nothing}"
     rm -rf "$root" "$root".*
 }
 if [[ -n $presplit_deb ]]; then
-    upgrade find-first pelkin-find pelkin
-    upgrade window-first pelkin pelkin-find
-    upgrade both pelkin,pelkin-find
+    upgrade find-first dpkg pelkin-find pelkin
+    upgrade window-first dpkg pelkin pelkin-find
+    upgrade both dpkg pelkin,pelkin-find
+    upgrade find-by-apt apt pelkin-find
 else
     step "skipped the upgrades from the package of before the split: not a git clone that has its commit"
 fi
