@@ -13,8 +13,8 @@
 #   left is listed; with recommends, systemd and dbus leave folders of their own);
 # - upgrades from the single pelkin 1.0.0.1 package of before the split, which held
 #   /usr/bin/pelkin-find (packaging/make_presplit_package.sh builds it from its commit,
-#   in a git clone that has it): dpkg -i installs the new pelkin-find then pelkin,
-#   pelkin then pelkin-find, and both at once, and apt-get installs pelkin-find from a
+#   in a git clone that has it): apt-get installs the files of the new pelkin-find then
+#   pelkin, pelkin then pelkin-find, and both at once, and pelkin-find by name from a
 #   local archive of the new packages, upgrading pelkin along; after each, every file
 #   of both packages is there, dpkg names the right package as its owner and finds it
 #   unchanged, and nothing of the old package is left that neither holds.
@@ -87,18 +87,21 @@ files_in() {
         -o -print | LC_ALL=C sort)
 }
 
-# new_root NAME: a fresh root from the base, with the new packages in /tmp/debs, also
-# as a local archive that apt knows, the old one in /tmp/presplit, and apt's lists
-# brought up to date. Its paths then are listed in ROOT.files. Prints its path.
+# new_root NAME [archive]: a fresh root from the base, with the new packages in
+# /tmp/debs (with "archive" also as a local archive that apt knows), the old one in
+# /tmp/presplit, and apt's lists brought up to date. Its paths then are listed in
+# ROOT.files, its packages in ROOT.packages. Prints its path.
 new_root() {
-    local root=$work/$1
+    local root=$work/$1 archive=${2:-}
     mkdir "$root"
     tar -xf "$base" -C "$root"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mkdir -m 755 "$root/tmp/debs"
     install -m 644 "$find_deb" "$desktop_deb" "$root/tmp/debs/"
-    (cd "$root/tmp/debs" && dpkg-scanpackages --multiversion . >Packages 2>/dev/null)
-    echo 'deb [trusted=yes] file:/tmp/debs ./' >"$root/etc/apt/sources.list.d/pelkin.list"
+    if [[ $archive == archive ]]; then
+        (cd "$root/tmp/debs" && dpkg-scanpackages --multiversion . >Packages 2>/dev/null)
+        echo 'deb [trusted=yes] file:/tmp/debs ./' >"$root/etc/apt/sources.list.d/pelkin.list"
+    fi
     if [[ -n $presplit_deb ]]; then
         mkdir -m 755 "$root/tmp/presplit"
         install -m 644 "$presplit_deb" "$root/tmp/presplit/"
@@ -140,7 +143,6 @@ allowed_left='^\./var/(log/(apt(/(history|term)\.log|/eipp\.log\.xz)?|dpkg\.log|
 purge_from() {
     local root=$1 strict=$2 package left brought
     shift 2
-    brought=$(comm -13 "$root.packages" <(packages_in "$root"))
     files_in "$root" >"$root.installed"
     in_root "$root" apt-get purge -y -qq "$@" >"$root.purge.log" 2>&1 ||
         fail "apt-get purge $*: $(tail -n 10 "$root.purge.log")"
@@ -151,9 +153,12 @@ purge_from() {
         [[ -z $(in_root "$root" dpkg-query -W -f '${db:Status-Abbrev}' "$package" 2>/dev/null) ]] ||
             fail "dpkg still knows $package after apt-get purge: $(in_root "$root" dpkg-query -W -f '${db:Status-Abbrev}' "$package")"
     done
-    # shellcheck disable=SC2086 # one package name a line
-    in_root "$root" apt-get purge -y -qq $brought >"$root.purge.log" 2>&1 ||
-        fail "apt-get purge of what came with $*: $(tail -n 10 "$root.purge.log")"
+    brought=$(comm -13 "$root.packages" <(packages_in "$root"))
+    if [[ -n $brought ]]; then
+        # shellcheck disable=SC2086 # one package name a line
+        in_root "$root" apt-get purge -y -qq $brought >"$root.purge.log" 2>&1 ||
+            fail "apt-get purge of what came with $*: $(tail -n 10 "$root.purge.log")"
+    fi
     diff "$root.packages" <(packages_in "$root") >&2 || fail "apt-get purge $* and what came with them left the packages above changed"
     left=$(comm -13 "$root.files" <(files_in "$root"))
     if [[ $strict == yes ]]; then
@@ -290,37 +295,36 @@ deb_of() {
 }
 
 # upgrade NAME HOW GROUP...: the old package installed, then each GROUP of packages
-# (comma-separated) in turn: with HOW dpkg, their files installed by dpkg -i, as from
-# a download, where pelkin-find must replace the old package's files and deconfigure it
-# (Breaks) itself; with HOW apt, apt-get install from the local archive, which upgrades
-# the old pelkin along with a pelkin-find that breaks it. After each step the packages
-# asked for so far are installed in their new version (with apt, pelkin too), and
-# without pelkin-find there is no /usr/bin/pelkin-find. Then both are purged.
+# (comma-separated) in turn: with HOW file, apt-get installs their files, as a user does
+# with a download, and no archive has a newer pelkin: pelkin-find must replace the old
+# package's files (Replaces), and apt removes the old pelkin, which it breaks; with HOW
+# archive, apt-get installs them by name from a local archive of the new packages and
+# upgrades the old pelkin along. After each step the packages asked for so far are
+# installed in their new version (from the archive, pelkin too), and without
+# pelkin-find there is no /usr/bin/pelkin-find. Then both are purged.
 upgrade() {
     local name=$1 how=$2 root group package version asked=() wanted files
     shift 2
     version=$(dpkg-deb --field "$find_deb" Version)
-    root=$(new_root "upgrade-$name")
+    root=$(new_root "upgrade-$name" "$([[ $how == archive ]] && echo archive)")
     in_root "$root" apt-get install -y -qq --no-install-recommends "/tmp/presplit/$(basename "$presplit_deb")" \
         >"$root.old.log" 2>&1 || fail "apt-get install of the old package: $(tail -n 10 "$root.old.log")"
     [[ $(installed_version "$root" pelkin) == 1.0.0.1 && -x $root/usr/bin/pelkin-find ]] ||
         fail "the old package is not installed with /usr/bin/pelkin-find"
     for group; do
         read -ra packages <<<"${group//,/ }"
-        if [[ $how == dpkg ]]; then
+        files=("${packages[@]}")
+        if [[ $how == file ]]; then
             files=()
             for package in "${packages[@]}"; do
                 files+=("/tmp/debs/$(basename "$(deb_of "$package")")")
             done
-            in_root "$root" dpkg -i "${files[@]}" >"$root.install.log" 2>&1 ||
-                fail "$name: dpkg -i ${packages[*]} over the old package: $(tail -n 10 "$root.install.log")"
-        else
-            in_root "$root" apt-get install -y -qq --no-install-recommends "${packages[@]}" >"$root.install.log" 2>&1 ||
-                fail "$name: apt-get install ${packages[*]} over the old package: $(tail -n 10 "$root.install.log")"
         fi
+        in_root "$root" apt-get install -y -qq --no-install-recommends "${files[@]}" >"$root.install.log" 2>&1 ||
+            fail "$name: apt-get install ${files[*]} over the old package: $(tail -n 10 "$root.install.log")"
         asked+=("${packages[@]}")
         wanted=("${asked[@]}")
-        [[ $how == apt ]] && wanted+=(pelkin)
+        [[ $how == archive ]] && wanted+=(pelkin)
         for package in "${wanted[@]}"; do
             [[ $(installed_version "$root" "$package") == "$version" ]] ||
                 fail "$name: after $how ${packages[*]}, $package is '$(installed_version "$root" "$package")', not $version"
@@ -330,16 +334,16 @@ upgrade() {
         fi
     done
     files_belong "$root"
-    step "upgrade from the single pelkin 1.0.0.1 by $how: $(sed 's/ / then /g; s/,/ and /g' <<<"$*"): every file where it belongs"
+    step "upgrade from the single pelkin 1.0.0.1, apt-get install by $how: $(sed 's/ / then /g; s/,/ and /g' <<<"$*"): every file where it belongs"
     left=$(purge_from "$root" yes pelkin pelkin-find)
     step "upgrade $name: both purged; they left: ${left:-nothing}"
     rm -rf "$root" "$root".*
 }
 if [[ -n $presplit_deb ]]; then
-    upgrade find-first dpkg pelkin-find pelkin
-    upgrade window-first dpkg pelkin pelkin-find
-    upgrade both dpkg pelkin,pelkin-find
-    upgrade find-by-apt apt pelkin-find
+    upgrade find-first file pelkin-find pelkin
+    upgrade window-first file pelkin pelkin-find
+    upgrade both file pelkin,pelkin-find
+    upgrade find-from-archive archive pelkin-find
 else
     step "skipped the upgrades from the package of before the split: not a git clone that has its commit"
 fi
