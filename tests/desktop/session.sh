@@ -4,6 +4,9 @@
 # A check skips (exit 77) only when a tool it needs is not installed.
 set -euo pipefail
 
+# The checks' Python halves write no bytecode beside them: a check leaves the tree as it was.
+export PYTHONDONTWRITEBYTECODE=1
+
 skip() {
     echo "SKIPPED: $*"
     exit 77
