@@ -125,7 +125,7 @@ namespace {
 struct PlainKernel {
     static constexpr std::ptrdiff_t STEP = 1;
 
-    PlainKernel(const CTextFinder::Keys& keys) : keys(keys) {}
+    explicit PlainKernel(const CTextFinder::Keys& keys) : keys(keys) {}
 
     template <bool STOP>
     __attribute__((always_inline)) unsigned long long Candidates(const char* at) const
@@ -145,7 +145,7 @@ struct Sse2Kernel {
     static constexpr std::ptrdiff_t STEP = 16;
     using Narrower = PlainKernel;
 
-    Sse2Kernel(const CTextFinder::Keys& keys)
+    explicit Sse2Kernel(const CTextFinder::Keys& keys)
         : keys(keys),
           byte1(_mm_set1_epi8(static_cast<char>(keys.byte1))),
           byte2(_mm_set1_epi8(static_cast<char>(keys.byte2))),
@@ -178,7 +178,7 @@ struct Avx2Kernel {
     static constexpr std::ptrdiff_t STEP = 32;
     using Narrower = Sse2Kernel;
 
-    __attribute__((target("avx2"))) Avx2Kernel(const CTextFinder::Keys& keys)
+    __attribute__((target("avx2"))) explicit Avx2Kernel(const CTextFinder::Keys& keys)
         : keys(keys),
           byte1(_mm256_set1_epi8(static_cast<char>(keys.byte1))),
           byte2(_mm256_set1_epi8(static_cast<char>(keys.byte2))),
@@ -284,10 +284,10 @@ const char* CTextFinder::FindSse2(const CTextFinder& finder, const char* begin, 
     return ScanWith<Sse2Kernel, STOP>(finder, begin, end);
 }
 
-template <bool STOP>
 // Flattened: the AVX2 kernels are inlined here, where their instructions may run.
-__attribute__((target("avx2"), flatten)) const char* CTextFinder::FindAvx2(const CTextFinder& finder, const char* begin,
-                                                                  const char* end)
+template <bool STOP>
+__attribute__((target("avx2"), flatten)) const char* CTextFinder::FindAvx2(const CTextFinder& finder,
+                                                                           const char* begin, const char* end)
 {
     return ScanWith<Avx2PairKernel, STOP>(finder, begin, end);
 }
