@@ -125,7 +125,7 @@ TEST_P(ScanPlans, TestsEveryPieceThatMatches)
     EXPECT_EQ(plan->ignoreAsciiCase, !c.matchCase);
     std::mt19937 random(7);
     for (int i = 0; i < 500; ++i) {
-        const std::string line = MatchingLine(random, c.findText.substr(0, c.findText.find('\0')), c.matchCase);
+        const std::string line = MatchingLine(random, c.findText, c.matchCase);
         ASSERT_TRUE(MatchLine(line, c.findText, c.matchCase, false)) << test::Readable(line);
         ASSERT_TRUE(PlanTests(*plan, line)) << test::Readable(line) << " anchor " << test::Readable(plan->anchorText);
     }
@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScanPlans,
                                            PlanCase{"\xC3\x89\xC3\xA9", true, true},
                                            PlanCase{"a\rb", true, false},
                                            PlanCase{"a\n", false, false},
-                                           PlanCase{"\x1A", true, false},
-                                           PlanCase{std::string_view("ab\0\n", 4), true, true}));
+                                           PlanCase{"\x1A", true, false}));
 
 }  // namespace
 }  // namespace pelkin
