@@ -32,7 +32,7 @@ done
 test_build=${1:-}
 shift || true
 
-./scripts/deps.sh
+./scripts/deps.sh package
 
 # A folder inside another repository is not a clone of this one.
 in_clone=no
