@@ -124,9 +124,11 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
 
 bool TextFile::StillHolds(const char* bytes, std::size_t count, std::uint64_t offset)
 {
-    char again[4096];
+    if (!m_pAgain)
+        m_pAgain = std::make_unique_for_overwrite<char[]>(AGAIN_SIZE);
+    char* const again = m_pAgain.get();
     while (count > 0 && m_fd >= 0) {
-        const std::size_t part = std::min(count, sizeof again);
+        const std::size_t part = std::min(count, AGAIN_SIZE);
         ssize_t got = 0;
         do {
             got = pread(m_fd, again, part, static_cast<off_t>(offset));

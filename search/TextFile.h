@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "search/FileIdentity.h"
@@ -104,6 +105,9 @@ private:
     ReadHook m_readHook;
     std::function<void()> m_diskWaitHook;
     bool m_bNoWait = false;         // this file takes reads that do not wait
+    // What StillHolds reads again, on the heap: a thread's stack may be a few KiB.
+    static constexpr std::size_t AGAIN_SIZE = 4096;
+    std::unique_ptr<char[]> m_pAgain;
 };
 
 }  // namespace pelkin
