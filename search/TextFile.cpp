@@ -112,6 +112,8 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
             got = read(m_fd, buffer, size);
         } while (got < 0 && errno == EINTR);
     }
+    if (got > 0 && m_bSized && std::memchr(buffer, '\0', static_cast<std::size_t>(got)) != nullptr)
+        got = ReadAgain(buffer, static_cast<std::size_t>(got));
     if (got <= 0) {
         m_bEnded = true;
         m_bFailed = got < 0;
@@ -120,6 +122,21 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
     m_nOffset += static_cast<std::uint64_t>(got);
     m_bEndedShort = static_cast<std::size_t>(got) < size;
     return static_cast<std::size_t>(got);
+}
+
+ssize_t TextFile::ReadAgain(char* buffer, std::size_t got)
+{
+    if (m_readHook)
+        m_readHook(m_nOffset);
+    const auto at = static_cast<off_t>(m_nOffset);
+    ssize_t again = 0;
+    do {
+        again = pread(m_fd, buffer, got, at);
+    } while (again < 0 && errno == EINTR);
+    // The next read goes on from the end of what counts, not of the first read.
+    if (again >= 0 && static_cast<std::size_t>(again) != got)
+        lseek(m_fd, at + again, SEEK_SET);
+    return again;
 }
 
 bool TextFile::StillHolds(const char* bytes, std::size_t count, std::uint64_t offset)
