@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ std::string LongName(char initial, int number)
 
 // The limits, each as its own case.
 enum class Limit { AddressSpace, Data };
+
+const char* NameOf(Limit limit)
+{
+    return limit == Limit::AddressSpace ? "AddressSpace" : "Data";
+}
+
+void PrintTo(Limit limit, std::ostream* out)
+{
+    *out << NameOf(limit);
+}
 
 ProgramOptions Limited(Limit which, std::uint64_t bytes)
 {
@@ -137,9 +148,7 @@ TEST_P(MemoryLimitTest, ManyThreadsRunOutOfMemoryOnlyWhereOneDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimitTest, ::testing::Values(Limit::AddressSpace, Limit::Data),
-                         [](const ::testing::TestParamInfo<Limit>& info) {
-                             return info.param == Limit::AddressSpace ? "AddressSpace" : "Data";
-                         });
+                         [](const ::testing::TestParamInfo<Limit>& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
 }  // namespace pelkin::hostile
