@@ -85,7 +85,9 @@ TEST_F(ResourceLimitTest, TooFewDescriptorsToSearchAtAllSaySoAndSearchNothing)
 
 TEST_F(ResourceLimitTest, TheFewestDescriptorsThatSearchGiveEveryRow)
 {
-    for (const int limit : {kStandardStreams + static_cast<int>(SEARCH_DESCRIPTORS), 8, 16}) {
+    // UBSan's check of a dynamic type opens a pipe of its own: two more descriptors.
+    const int fewest = kStandardStreams + static_cast<int>(SEARCH_DESCRIPTORS) + (SanitizedBuild() ? 2 : 0);
+    for (const int limit : {fewest, fewest + 1, 16}) {
         for (const char* threads : kThreads) {
             const ProgramResult result = Find(threads, Descriptors(limit));
             const std::string at = Joined({"-j ", threads, " with ", std::to_string(limit), " descriptors"});
