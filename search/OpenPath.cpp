@@ -70,9 +70,9 @@ int OpenPath(int startFd, std::string_view path, int flags)
     int single = 0;  // names still to look up one at a time
     std::string piece;
     for (;;) {
-        const std::size_t cut = single > 0 ? HeadOfNames(path, 1)
-                                : names > 0 ? HeadOfNames(path, names)
-                                            : HeadWithinPathMax(path);
+        std::size_t cut = single > 0 ? HeadOfNames(path, 1) : names > 0 ? HeadOfNames(path, names) : PATH_MAX;
+        if (cut >= PATH_MAX)
+            cut = HeadWithinPathMax(path);  // also a few names, when runs of '/' make them long
         if (cut == std::string_view::npos) {
             CloseOwn(at, startFd);
             errno = ENAMETOOLONG;
