@@ -72,14 +72,14 @@ in_root() {
 }
 
 # The single pelkin package of before the split, where this is a clone that has its commit.
-presplit_deb=
-if [[ $(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null || true) == "$source_dir" ]] &&
-    git -C "$source_dir" cat-file -e 115bd1193909e0e8316300255fbb64888a6b4e46^{commit} 2>/dev/null; then
-    presplit_deb=$cache/presplit/pelkin_1.0.0.1_$(dpkg --print-architecture).deb
-    step "the single pelkin 1.0.0.1 package of before the split: $presplit_deb"
-    "$source_dir/packaging/make_presplit_package.sh" "$presplit_deb" >"$work/presplit.log" 2>&1 ||
-        fail "building the package of before the split: $(tail -n 20 "$work/presplit.log")"
-fi
+presplit_deb=$cache/presplit/pelkin_1.0.0.1_$(dpkg --print-architecture).deb
+status=0
+"$source_dir/packaging/make_presplit_package.sh" "$presplit_deb" >"$work/presplit.log" 2>&1 || status=$?
+case $status in
+0) step "the single pelkin 1.0.0.1 package of before the split: $presplit_deb" ;;
+77) presplit_deb= ;;
+*) fail "building the package of before the split: $(tail -n 20 "$work/presplit.log")" ;;
+esac
 
 # files_in ROOT: every path in the root but the kernel's and the temporary folders.
 files_in() {
