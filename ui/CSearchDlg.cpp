@@ -21,6 +21,7 @@
 #include "ui/dialog/DataExchange.h"
 #include "ui/paths/DesktopOpener.h"
 #include "ui/paths/PathText.h"
+#include "ui/results/RowMemoryBudget.h"
 #include "ui/dialog/SystemMenu.h"
 #include "ui/dialog/WindowMenuKeys.h"
 
@@ -50,6 +51,9 @@ bool IsSystemMenuKey(const QEvent* event)
 {
     return IsAltSpace(*event) || IsKeyboardMenuRequest(*event);
 }
+
+// The last row of a search the rows' memory stopped, standing as an open-failure row does.
+constexpr const char* kStoppedForMemory = "Search stopped: not enough memory for more rows";
 
 // What a screen reader says of the result list after a search.
 QString RowCountText(int rows)
@@ -148,6 +152,7 @@ void CSearchDlg::OnFind()
 {
     UpdateData(true);
     m_listResults.DeleteAllItems();
+    m_listResults.SetRowMemoryLimit(m_rowMemoryBudget ? *m_rowMemoryBudget : RowMemoryBudget::Now());
 
     const int selected = m_comboFileTypes.currentIndex();
     const std::string pattern = selected >= 0 ? m_comboFileTypes.itemText(selected).toUtf8().toStdString() : "";
@@ -158,8 +163,10 @@ void CSearchDlg::OnFind()
     request.pattern = pattern;
     request.matchCase = m_bMatchCase;
     request.wholeWord = m_bWholeWord;
-    if (RunSearchIntoList(request))
+    if (RunSearchIntoList(request)) {
+        TellWhyStopped();
         m_listResults.AutoSizeColumns(-1);
+    }
     GiveMemoryBackWhenIdle();
     AnnounceRowCount();
 }
@@ -187,14 +194,28 @@ bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
     // With the search on several threads, this one only stores the rows, and their
     // widths are taken on every CPU once the search is over.
     m_listResults.SetWidthThreads(threads);
+    // Once the list refuses a row for its memory, the search stops.
+    SearchSettings settings = m_searchSettings;
+    if (settings.stop == nullptr)
+        settings.stop = &m_listResults.RowsRefused();
     try {
-        return RunParallelSearch(request, m_listResults, m_searchSettings,
+        return RunParallelSearch(request, m_listResults, settings,
                                  ParallelSettings{.threads = threads, .layout = &m_listResults});
     } catch (...) {
         // Out of memory, or another failure on one of the run's threads: the run has
         // ended and stopped every thread, and the list keeps the rows it had by then.
         return true;
     }
+}
+
+void CSearchDlg::TellWhyStopped()
+{
+    if (!m_listResults.RowsRefused())
+        return;
+    // A few bytes beyond the limit the rows reached.
+    m_listResults.SetRowMemoryLimit(CResultList::NO_MEMORY_LIMIT);
+    const std::string_view notice = kStoppedForMemory;
+    m_listResults.AddFileRow(notice, notice.size());
 }
 
 void CSearchDlg::AnnounceRowCount()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -111,6 +112,8 @@ private slots:
     void noEventIsHandledDuringTheSearch();
     void failingThreadEndsTheSearchCleanly_data();
     void failingThreadEndsTheSearchCleanly();
+    void rowMemoryBudgetStopsTheSearchAfterAPrefix_data();
+    void rowMemoryBudgetStopsTheSearchAfterAPrefix();
 
 private:
     SearchRequest Request() const;
@@ -289,6 +292,59 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
     QTimer::singleShot(0, this, [&] { fired = true; });
     QTRY_VERIFY(fired);
     m_dlg->SetSearchSettings({});
+    test::SearchThroughWindow(*m_dlg, Request());
+    const std::string difference = test::FirstDifference(test::ListedRows(*m_list), expected);
+    QVERIFY2(difference.empty(), difference.c_str());
+}
+
+void SearchThreadsTest::rowMemoryBudgetStopsTheSearchAfterAPrefix_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("budgetDivisor");  // of the memory every row takes; 0: no memory at all
+    QTest::newRow("several threads, a third") << kThreads << 3;
+    QTest::newRow("several threads, none") << kThreads << 0;
+    QTest::newRow("one CPU, a third") << 1 << 3;
+    QTest::newRow("one CPU, none") << 1 << 0;
+}
+
+void SearchThreadsTest::rowMemoryBudgetStopsTheSearchAfterAPrefix()
+{
+    QFETCH(int, threads);
+    QFETCH(int, budgetDivisor);
+    const test::RecordingSink expected = OneThreadRows();
+    m_dlg->SetSearchThreads(threads);
+    test::SearchThroughWindow(*m_dlg, Request());
+    const std::size_t everyRow = m_list->RowMemory();
+    QCOMPARE(m_list->GetItemCount(), int(expected.rows.size()));
+
+    m_dlg->SetRowMemoryBudget(budgetDivisor == 0 ? 0 : everyRow / std::size_t(budgetDivisor));
+    test::SearchThroughWindow(*m_dlg, Request());
+    // The first rows of the one-thread search, in its order, then the notice as an
+    // open-failure row stands: all of it in the first column.
+    const test::RecordingSink listed = test::ListedRows(*m_list);
+    QVERIFY(!listed.rows.empty());
+    const std::string notice = "Search stopped: not enough memory for more rows";
+    QCOMPARE(listed.rows.back(), notice);
+    QCOMPARE(listed.firstFieldLengths.back(), notice.size());
+    QCOMPARE(m_list->GetItemText(m_list->GetItemCount() - 1, 0), notice);
+    QCOMPARE(m_list->GetItemText(m_list->GetItemCount() - 1, 1), std::string());
+    const std::size_t kept = listed.rows.size() - 1;
+    if (budgetDivisor == 0)
+        QCOMPARE(kept, std::size_t{0});
+    else
+        QVERIFY(kept > 0);
+    QVERIFY(kept < expected.rows.size());
+    for (std::size_t row = 0; row < kept; ++row)
+        QCOMPARE(listed.rows[row], expected.rows[row]);
+    // As a completed search ends: columns sized, the count told, the window usable.
+    QVERIFY(m_list->GetColumnWidth(0) > 0);
+    QVERIFY(m_list->GetColumnWidth(2) > 0);
+    QCOMPARE(m_list->accessibleDescription(),
+             listed.rows.size() == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(listed.rows.size()));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    // Without the budget, the next search lists every row.
+    m_dlg->SetRowMemoryBudget(std::nullopt);
     test::SearchThroughWindow(*m_dlg, Request());
     const std::string difference = test::FirstDifference(test::ListedRows(*m_list), expected);
     QVERIFY2(difference.empty(), difference.c_str());

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/accessible/SpokenNotice.h"
 #include "ui/resources/Resources.h"
 #include "ui/results/CellText.h"
 #include "ui/results/FocusMarker.h"
@@ -22,11 +23,13 @@
 #include "ui/results/ResultListAccessible.h"
 #include "ui/results/ResultModel.h"
 #include "ui/results/RowStore.h"
-#include "ui/accessible/SpokenNotice.h"
 
 namespace pelkin {
 
 namespace {
+
+// What the view keeps for each row beyond the store: its row header's section.
+constexpr std::size_t VIEW_BYTES_PER_ROW = 16;
 
 // Appends one field of a copied row as spreadsheets read tab-separated text: a
 // field holding a tab, a line break or a quote goes in quotes, its quotes doubled,
@@ -161,6 +164,8 @@ bool CResultList::LayOut(std::string_view rowText, std::size_t firstFieldLength,
 
 void CResultList::AddLaidOut(std::string_view laidOut, std::size_t rows)
 {
+    if (!TakeRoom(m_pModel->Store().LaidOutCost(laidOut, rows), rows))
+        return;
     const std::size_t from = m_pModel->Store().Size();
     m_pModel->AddLaidOut(laidOut, rows);
     for (std::size_t row = from; m_bNoteRows && row < m_pModel->Store().Size(); ++row)
@@ -169,11 +174,16 @@ void CResultList::AddLaidOut(std::string_view laidOut, std::size_t rows)
 
 std::string_view CResultList::TakeChunk(std::string& chunk)
 {
+    // A chunk beyond the limit stays with the search; its rows are refused.
+    if (m_rowsRefused.load(std::memory_order_relaxed) || RowMemory() + chunk.capacity() > m_rowMemoryLimit)
+        return chunk;
     return m_pModel->KeepChunk(chunk);
 }
 
 int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength)
 {
+    if (!TakeRoom(RowStore::RowCost(rowText), 1))
+        return -1;
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
         return index;
@@ -232,8 +242,32 @@ int CResultList::sizeHintForColumn(int column) const
     return widest < 0 ? 0 : widest + 2 * ResultCellDelegate::TEXT_MARGIN;
 }
 
+void CResultList::SetRowMemoryLimit(std::size_t bytes)
+{
+    m_rowMemoryLimit = bytes;
+    m_rowsRefused.store(false, std::memory_order_relaxed);
+}
+
+bool CResultList::TakeRoom(std::size_t bytes, std::size_t rows)
+{
+    if (m_rowsRefused.load(std::memory_order_relaxed))
+        return false;
+    const std::size_t held = RowMemory();
+    const std::size_t wanted = bytes + rows * VIEW_BYTES_PER_ROW;
+    if (held <= m_rowMemoryLimit && wanted <= m_rowMemoryLimit - held)
+        return true;
+    m_rowsRefused.store(true, std::memory_order_relaxed);
+    return false;
+}
+
+std::size_t CResultList::RowMemory() const
+{
+    return m_pModel->Store().BytesHeld() + m_pModel->Store().Size() * VIEW_BYTES_PER_ROW;
+}
+
 void CResultList::DeleteAllItems()
 {
+    m_rowsRefused.store(false, std::memory_order_relaxed);
     m_pModel->Clear();
     m_meter.ForgetRows();
     // The row header keeps room for every row it ever had; a new one starts empty.
