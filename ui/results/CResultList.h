@@ -191,7 +191,7 @@ private:
     void KeepMeasuringFont();
     void CopySelection() const;
     void DrawFocusRow();
-    std::string SelectedRowsText() const;
+    QByteArray SelectedRowsText() const;
     int HeadingWidth(int column) const;
     int SpaceLeftForLastColumn() const;
     // Announces pending rows before the list or its viewport handles anything, and
