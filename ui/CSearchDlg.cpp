@@ -12,18 +12,18 @@
 #include <QShortcut>
 #include <QStyle>
 
-#include "ui/resources/ResourceIds.h"
-#include "ui/resources/ResourceImages.h"
 #include "search/ParallelSearch.h"
-#include "ui/dialog/AnchorPoint.h"
 #include "ui/about/CAboutBox.h"
-#include "ui/folders/CFolderPicker.h"
+#include "ui/dialog/AnchorPoint.h"
 #include "ui/dialog/DataExchange.h"
-#include "ui/paths/DesktopOpener.h"
-#include "ui/paths/PathText.h"
-#include "ui/results/RowMemoryBudget.h"
 #include "ui/dialog/SystemMenu.h"
 #include "ui/dialog/WindowMenuKeys.h"
+#include "ui/folders/CFolderPicker.h"
+#include "ui/paths/DesktopOpener.h"
+#include "ui/paths/PathText.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/ResourceImages.h"
+#include "ui/results/RowMemoryBudget.h"
 
 namespace pelkin {
 

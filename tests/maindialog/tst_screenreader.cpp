@@ -10,9 +10,9 @@
 
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;

@@ -13,10 +13,10 @@
 #include <cstring>
 
 #include "app/CSearchApp.h"
-#include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CSearchDlg.h"
 #include "ui/dialog/SystemMenu.h"
+#include "ui/resources/ResourceIds.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;

@@ -20,13 +20,13 @@
 #include <string>
 #include <thread>
 
-#include "ui/resources/ResourceIds.h"
 #include "search/SearchRun.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support_ui/WindowSearchSteps.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "ui/accessible/ItemViewAccessible.h"
 #include "ui/accessible/SpokenNotice.h"
 #include "ui/resources/Resources.h"
 #include "ui/results/CellText.h"
 #include "ui/results/FocusMarker.h"
 #include "ui/results/ResultCellDelegate.h"
-#include "ui/accessible/ItemViewAccessible.h"
 #include "ui/results/ResultListAccessible.h"
 #include "ui/results/ResultModel.h"
 #include "ui/results/RowStore.h"
