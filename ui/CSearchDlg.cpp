@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <new>
 
 #include "search/ParallelSearch.h"
 #include "ui/about/CAboutBox.h"
@@ -163,8 +164,9 @@ void CSearchDlg::OnFind()
     request.pattern = pattern;
     request.matchCase = m_bMatchCase;
     request.wholeWord = m_bWholeWord;
-    if (RunSearchIntoList(request)) {
-        TellWhyStopped();
+    const SearchEnd end = RunSearchIntoList(request);
+    if (end != SearchEnd::NotRun) {
+        TellWhyStopped(end);
         m_listResults.AutoSizeColumns(-1);
     }
     GiveMemoryBackWhenIdle();
@@ -186,7 +188,7 @@ void CSearchDlg::GiveMemoryBackWhenIdle()
                                      [] { malloc_trim(0); }, Qt::SingleShotConnection);
 }
 
-bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
+CSearchDlg::SearchEnd CSearchDlg::RunSearchIntoList(const SearchRequest& request)
 {
     // The run's threads search and lay the rows out in the list's own form; every row
     // reaches the list here, on this thread.
@@ -200,22 +202,32 @@ bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
         settings.stop = &m_listResults.RowsRefused();
     try {
         return RunParallelSearch(request, m_listResults, settings,
-                                 ParallelSettings{.threads = threads, .layout = &m_listResults});
+                                 ParallelSettings{.threads = threads, .layout = &m_listResults})
+                   ? SearchEnd::Ran
+                   : SearchEnd::NotRun;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out before the budget did (a limit on address space counts memory
+        // mapped, not memory used): the run has ended, the list keeps its rows.
+        return SearchEnd::OutOfMemory;
     } catch (...) {
-        // Out of memory, or another failure on one of the run's threads: the run has
-        // ended and stopped every thread, and the list keeps the rows it had by then.
-        return true;
+        // Another failure on one of the run's threads: the run has ended and stopped
+        // every thread, and the list keeps the rows it had by then.
+        return SearchEnd::Ran;
     }
 }
 
-void CSearchDlg::TellWhyStopped()
+void CSearchDlg::TellWhyStopped(SearchEnd end)
 {
-    if (!m_listResults.RowsRefused())
+    if (end != SearchEnd::OutOfMemory && !m_listResults.RowsRefused())
         return;
     // A few bytes beyond the limit the rows reached.
     m_listResults.SetRowMemoryLimit(CResultList::NO_MEMORY_LIMIT);
     const std::string_view notice = kStoppedForMemory;
-    m_listResults.AddFileRow(notice, notice.size());
+    try {
+        m_listResults.AddFileRow(notice, notice.size());
+    } catch (const std::bad_alloc&) {
+        // Not even that fits: the rows stay as they are.
+    }
 }
 
 void CSearchDlg::AnnounceRowCount()

@@ -31,10 +31,10 @@ public:
     // runs on every CPU the process may run on and returns when it is over; until
     // then the window handles no event (no repaint, no input, no timer), and the
     // rows reach the list on this thread in the one-thread search's order. A search
-    // that fails (out of memory) ends with the rows it gave, and nothing else is shown.
-    // The rows may take only the memory the system can give as the search starts
-    // (RowMemoryBudget): where the next row would take more, the search stops there as
-    // if it were over, and a last row says so in the first column.
+    // that fails ends with the rows it gave. The rows may take only the memory the
+    // system can give as the search starts (RowMemoryBudget): where the next row would
+    // take more, or memory runs out before that, the search stops there as if it were
+    // over, and a last row says so in the first column.
     void OnFind();
 
     // How OnFind searches: with `threads` threads (0: one for each CPU the process
@@ -88,10 +88,13 @@ private:
     void AnnounceRowCount();
     // Has the memory a search freed go back to the system when the event loop is next idle.
     void GiveMemoryBackWhenIdle();
-    // Runs the search into the list; true when it ran (also when it failed on the way).
-    bool RunSearchIntoList(const SearchRequest& request);
-    // The last row, when the rows' memory stopped the search.
-    void TellWhyStopped();
+    // How a search into the list ended.
+    enum class SearchEnd { NotRun, Ran, OutOfMemory };
+    // Runs the search into the list; Ran also when it failed on the way, but for
+    // running out of memory.
+    SearchEnd RunSearchIntoList(const SearchRequest& request);
+    // The last row, when memory stopped the search.
+    void TellWhyStopped(SearchEnd end);
 
     QComboBox m_comboFileTypes;
     CResultList m_listResults;

@@ -34,6 +34,8 @@ namespace {
 
 // Set on a thread, every later allocation of that thread fails as when memory runs out.
 thread_local bool t_bAllocationsFail = false;
+// Set on a thread, its next allocation fails, and the later ones do not.
+thread_local bool t_bNextAllocationFails = false;
 
 }  // namespace
 
@@ -47,6 +49,10 @@ void* operator new(std::size_t size)
 {
     if (t_bAllocationsFail)
         throw std::bad_alloc();
+    if (t_bNextAllocationFails) {
+        t_bNextAllocationFails = false;
+        throw std::bad_alloc();
+    }
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -97,6 +103,7 @@ enum class Failure {
     AllocationInAWorker,    // a worker's allocations fail from a point on
     AllocationInEveryWorker,
     ExceptionOnOneThread,   // the one-thread search (one CPU) throws
+    AllocationOnOneThread,  // an allocation of the one-thread search fails
 };
 
 }  // namespace
@@ -233,6 +240,9 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly_data()
     QTest::newRow("allocations failing in every worker") << Failure::AllocationInEveryWorker;
 #endif
     QTest::newRow("an exception in the one-thread search") << Failure::ExceptionOnOneThread;
+#ifdef PELKIN_FAILING_ALLOCATIONS
+    QTest::newRow("an allocation failing in the one-thread search") << Failure::AllocationOnOneThread;
+#endif
 }
 
 void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
@@ -242,7 +252,7 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
     const std::thread::id windowThread = std::this_thread::get_id();
     std::atomic<int> reads{0};
     std::atomic<bool> failed{false};
-    if (failure == Failure::ExceptionOnOneThread)
+    if (failure == Failure::ExceptionOnOneThread || failure == Failure::AllocationOnOneThread)
         m_dlg->SetSearchThreads(1);
     m_dlg->SetSearchSettings({.readHook = [&](std::string_view, std::uint64_t) {
         // Some files in, so that rows have reached the list.
@@ -268,15 +278,24 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
             if (!failed.exchange(true))
                 throw std::runtime_error("the search fails");
             break;
+        case Failure::AllocationOnOneThread:
+            if (!failed.exchange(true))
+                t_bNextAllocationFails = true;
+            break;
         }
     }});
 
     test::SearchThroughWindow(*m_dlg, Request());
     QVERIFY(failed);
     // The search ended early, with rows of the one-thread search in its order, and
-    // showed nothing of its own. Where only workers ran out of memory, the one-thread
-    // search gave the rest: every row.
-    const test::RecordingSink listed = test::ListedRows(*m_list);
+    // showed nothing of its own but, where memory ran out, a last row that says so.
+    // Where only workers ran out of memory, the one-thread search gave the rest: every row.
+    test::RecordingSink listed = test::ListedRows(*m_list);
+    if (failure == Failure::AllocationOnOneThread) {
+        QVERIFY(!listed.rows.empty());
+        QCOMPARE(listed.rows.back(), std::string("Search stopped: not enough memory for more rows"));
+        listed.rows.pop_back();
+    }
     if (failure == Failure::AllocationInAWorker || failure == Failure::AllocationInEveryWorker)
         QCOMPARE(listed.rows.size(), expected.rows.size());
     else
