@@ -1,5 +1,7 @@
 #include "search/SearchRun.h"
 
+#include <memory>
+
 #include "search/FileCollector.h"
 #include "search/FileSearcher.h"
 #include "search/UpToNul.h"
@@ -34,11 +36,12 @@ bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings
     CFileCollector collector;
     collector.Collect(searched.folder, searched.pattern);
 
-    CFileSearcher searcher(searched, settings, settings.stop);
+    // On the heap, as every buffer of a search: the caller's stack may be a few KiB.
+    const auto searcher = std::make_unique<CFileSearcher>(searched, settings, settings.stop);
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i) {
         if (settings.stop != nullptr && settings.stop->load())
             break;
-        searcher.Search(collector.m_arrFiles[i], collector.m_arrNotRegular[i], sink, false, {});
+        searcher->Search(collector.m_arrFiles[i], collector.m_arrNotRegular[i], sink, false, {});
     }
     return true;
 }
