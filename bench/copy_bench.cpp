@@ -1,10 +1,11 @@
-// Ctrl+C of every row of a full result list: prints the copied text's size and the
-// memory the copy took at its peak and keeps afterwards (resident, beyond the list),
+// Ctrl+C of every row of a full result list: prints the copied text's size, the time
+// the copy took and the memory it took at its peak and keeps afterwards (resident, beyond the list),
 // each against the text's size. With a display (QT_QPA_PLATFORM=xcb) and xclip
 // installed, it then has xclip read the clipboard, as a program pasting does, and
 // prints the peak of that too.
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -65,13 +66,16 @@ int main(int argc, char** argv)
 
     const long before = StatusKib("VmRSS");
     ResetPeak();
+    QElapsedTimer copying;
+    copying.start();
     QTest::keySequence(&list, QKeySequence::Copy);
+    const double seconds = double(copying.nsecsElapsed()) / 1e9;
     const long peak = StatusKib("VmHWM");
     const long kept = StatusKib("VmRSS");
     const double copied = double(QGuiApplication::clipboard()->text().toUtf8().size()) / 1048576.0;
     std::printf("rows %ld, row text %.1f MiB, copied text %.1f MiB\n", rows, double(textBytes) / 1048576.0, copied);
-    std::printf("copy: peak %+.1f MiB (%.2f x the copied text), kept %+.1f MiB (%.2f x)\n", MiB(peak - before),
-                MiB(peak - before) / copied, MiB(kept - before), MiB(kept - before) / copied);
+    std::printf("copy: %.3f s, peak %+.1f MiB (%.2f x the copied text), kept %+.1f MiB (%.2f x)\n", seconds,
+                MiB(peak - before), MiB(peak - before) / copied, MiB(kept - before), MiB(kept - before) / copied);
 
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         ResetPeak();
