@@ -34,6 +34,7 @@ void CBlockScanner::Begin()
 {
     m_nLength = 0;
     m_nPieces = 0;
+    m_nLineFeeds = 0;
     m_bEnded = false;
 }
 
@@ -101,12 +102,12 @@ bool CBlockScanner::ScanRegion(const char* begin, const char* end, bool final)
     if (begin == end) {
         return true;
     }
-    if (m_pFinder && !m_pDottedCapitalI) {
+    if (m_pFinder && !m_pDottedCapitalI && !m_bEveryPiece) {
         return ScanCandidates(begin, end, final);
     }
     const char* stop = FindByte(begin, end, END_OF_TEXT);
     const char* textEnd = stop != nullptr ? stop : end;
-    if (m_pFinder && !NeedsEveryPiece(begin, textEnd)) {
+    if (m_pFinder && !m_bEveryPiece && !NeedsEveryPiece(begin, textEnd)) {
         return ScanCandidates(begin, end, final);
     }
     ScanEveryPiece(begin, textEnd);
@@ -128,6 +129,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
     bool goesOn = true;  // no 0x1A met yet
     const auto closeLine = [&] {
         m_nPieces += PiecesOfLine(lineLength);
+        m_nLineFeeds += lineEnd > lineStart && lineEnd[-1] == '\n';
         counted = lineEnd;
         lineStart = nullptr;
     };
@@ -145,7 +147,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         }
         if (lineStart == nullptr) {
             const char* start = LineStartBefore(counted, hit);
-            m_nPieces += CountPieces(counted, start, m_width);
+            m_nPieces += CountPieces(counted, start, m_width, m_nLineFeeds);
             counted = start;
             lineStart = start;
             lineEnd = LineEndFrom(hit, end);
@@ -160,7 +162,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         const char* pieceStart = lineStart + index * PIECE_SIZE;
         const bool last = (index + 1) * PIECE_SIZE >= lineLength;
         const char* pieceEnd = last ? lineEnd : pieceStart + PIECE_SIZE;
-        TestPiece(pieceStart, pieceEnd, m_nPieces + static_cast<std::int64_t>(index) + 1);
+        TestPiece(pieceStart, pieceEnd, m_nPieces + static_cast<std::int64_t>(index) + 1, m_nLineFeeds + 1);
         at = pieceEnd;
         if (last) {
             closeLine();
@@ -170,7 +172,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         if (lineStart != nullptr) {
             closeLine();
         }
-        m_nPieces += CountPieces(counted, end, m_width);
+        m_nPieces += CountPieces(counted, end, m_width, m_nLineFeeds);
     }
     return goesOn;
 }
@@ -184,14 +186,15 @@ void CBlockScanner::ScanEveryPiece(const char* begin, const char* end)
         for (std::int64_t index = 0; index < pieces; ++index) {
             const char* pieceStart = lineStart + index * static_cast<std::int64_t>(PIECE_SIZE);
             const char* pieceEnd = index + 1 == pieces ? lineEnd : pieceStart + PIECE_SIZE;
-            TestPiece(pieceStart, pieceEnd, m_nPieces + index + 1);
+            TestPiece(pieceStart, pieceEnd, m_nPieces + index + 1, m_nLineFeeds + 1);
         }
         m_nPieces += pieces;
+        m_nLineFeeds += lineEnd[-1] == '\n';
         lineStart = lineEnd;
     }
 }
 
-void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number)
+void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
 {
     std::string_view piece(begin, static_cast<std::size_t>(end - begin));
     if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {
@@ -202,6 +205,9 @@ void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t n
     }
     const std::string_view line = UpToNul(piece);
     if (!m_handler.Matches(line)) {
+        if (m_bEveryPiece) {
+            m_handler.OnOtherPiece(number, lineNumber, line);
+        }
         return;
     }
     if (line.size() < piece.size()) {
@@ -211,7 +217,7 @@ void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t n
             return;
         }
     }
-    m_handler.OnMatch(number, line);
+    m_handler.OnMatchInLine(number, lineNumber, line);
 }
 
 }  // namespace pelkin

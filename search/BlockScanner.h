@@ -32,8 +32,11 @@ public:
     CBlockScanner(const CBlockScanner&) = delete;
     CBlockScanner& operator=(const CBlockScanner&) = delete;
 
-    // Starts a new file: piece numbers restart at 1.
+    // Starts a new file: piece and line numbers restart at 1.
     void Begin();
+    // Whether every piece is tested and handed on (matching or not, see
+    // PieceHandler::OnOtherPiece) instead of only those that hold the anchor.
+    void SetEveryPiece(bool every) { m_bEveryPiece = every; }
     // Where the next read goes: room for READ_SIZE bytes.
     char* Space() { return m_pBuffer.get() + m_nLength; }
     // Takes `count` bytes just read into Space(); `last` says that the file holds
@@ -60,7 +63,7 @@ private:
     bool ScanCandidates(const char* begin, const char* end, bool final);
     void ScanEveryPiece(const char* begin, const char* end);
     bool NeedsEveryPiece(const char* begin, const char* end) const;
-    void TestPiece(const char* begin, const char* end, std::int64_t number);
+    void TestPiece(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber);
     void KeepRest(const char* from);
     // Ends the file's text: nothing more is scanned. Returns false.
     bool Stop();
@@ -73,6 +76,8 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nLength = 0;      // bytes in the buffer; they start where a piece starts
     std::int64_t m_nPieces = 0;     // pieces before the buffer's first byte
+    std::int64_t m_nLineFeeds = 0;  // line feeds before it
+    bool m_bEveryPiece = false;
     bool m_bEnded = false;
     char m_szPiece[PIECE_SIZE + 1];  // a last piece whose CR LF became LF
 };

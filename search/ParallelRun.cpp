@@ -73,6 +73,34 @@ public:
             m_bOn = m_goOn();
         }
     }
+    void AddContextRow(std::string_view rowText, std::size_t firstFieldLength) override
+    {
+        if (m_bOn) {
+            m_sink.AddContextRow(rowText, firstFieldLength);
+            m_bOn = m_goOn();
+        }
+    }
+    void AddContextBreak() override
+    {
+        if (m_bOn) {
+            m_sink.AddContextBreak();
+            m_bOn = m_goOn();
+        }
+    }
+    void AddUnmatchedFile(std::string_view path) override
+    {
+        if (m_bOn) {
+            m_sink.AddUnmatchedFile(path);
+            m_bOn = m_goOn();
+        }
+    }
+    void AddUnlistedFolder(std::string_view path, int error) override
+    {
+        if (m_bOn) {
+            m_sink.AddUnlistedFolder(path, error);
+            m_bOn = m_goOn();
+        }
+    }
 
 private:
     RowSink& m_sink;

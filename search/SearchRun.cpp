@@ -26,9 +26,13 @@ bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings
     collector.Collect(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern)));
 
     CFileSearcher searcher(request, settings, settings.stop);
+    // A read about to wait on the disk lets the sink pass on what it holds, as the
+    // parallel run's Idle does.
+    searcher.SetDiskWaitHook([&sink] { sink.Idle(); });
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i) {
         if (settings.stop != nullptr && settings.stop->load())
             break;
+        sink.Between();
         searcher.Search(collector.m_arrFiles[i], collector.m_arrNotRegular[i], sink, false, {});
     }
     return true;
