@@ -218,7 +218,7 @@ TEST(FindCommand, NothingSearchedExitsWithTwoAndSaysWhy)
 TEST(FindCommand, BadUsageExitsWithTwoAndAMessage)
 {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"foo"}, {"a", "b", "c"}, {"-x", "a", "b"}, {"--nope", "a", "b"}, {"a", "b", "-p"}}) {
+         {std::vector<std::string>{}, {"-h"}, {"-x", "a", "b"}, {"--nope", "a", "b"}, {"a", "b", "-p"}}) {
         const ProgramResult r = RunFind(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
@@ -269,7 +269,19 @@ INSTANTIATE_TEST_SUITE_P(Table, FindCommandUsage, ::testing::Values(
     UsageCase{{"a", "b", "--color", "Always"}, "option '--color' needs auto, always or never, not 'Always'"},
     UsageCase{{"a", "b", "--color"}, "option '--color' needs an argument"},
     UsageCase{{"--rows", "-c", "a", "b"}, "option '--rows' cannot be combined with --count or --files-with-matches"},
-    UsageCase{{"-l", "a", "b", "--rows"}, "option '--rows' cannot be combined with --count or --files-with-matches"}));
+    UsageCase{{"-l", "a", "b", "--rows"}, "option '--rows' cannot be combined with --count or --files-with-matches"},
+    UsageCase{{"-L", "--rows", "a"}, "option '--rows' cannot be combined with --count or --files-with-matches"},
+    UsageCase{{"--c", "a"}, "option '--c' is ambiguous; possibilities: '--case-sensitive' '--count' '--context' '--color'"},
+    UsageCase{{"a", "--no=1"}, "option '--no' is ambiguous; possibilities: '--no-filename' '--no-line-number' '--no-messages'"},
+    UsageCase{{"--nul=1", "a"}, "option '--nul' takes no argument"},
+    UsageCase{{"-m", "x", "a"}, "option '-m' needs a number of lines, not 'x'"},
+    UsageCase{{"--max-count=-1", "a"}, "option '--max-count' needs a number of lines, not '-1'"},
+    UsageCase{{"-A", "", "a"}, "option '-A' needs a number of lines, not ''"},
+    UsageCase{{"--context", "2k", "a"}, "option '--context' needs a number of lines, not '2k'"},
+    UsageCase{{"-C", "1", "-c", "a"}, "context (-A, -B, -C) cannot be combined with --rows, --count, --files-with-matches or --files-without-match"},
+    UsageCase{{"-l", "-B2", "a"}, "context (-A, -B, -C) cannot be combined with --rows, --count, --files-with-matches or --files-without-match"},
+    UsageCase{{"--rows", "-A0", "a"}, "context (-A, -B, -C) cannot be combined with --rows, --count, --files-with-matches or --files-without-match"},
+    UsageCase{{"-s"}, "FIND_TEXT is needed"}));
 
 TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
 {
@@ -365,11 +377,20 @@ TEST(FindCommand, HelpAndVersion)
 {
     const ProgramResult help = RunFind({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: pelkin-find [OPTIONS] FIND_TEXT FOLDER\n", 0), 0u);
-    for (const char* option : {"--ignore-case", "--match-case", "--case-sensitive", "--whole-word", "--pattern", "--count",
-                               "--files-with-matches", "--color", "--threads", "--rows", "--help", "--version"})
+    EXPECT_EQ(help.out.rfind("Usage: pelkin-find [OPTIONS] FIND_TEXT [FOLDER...]\n", 0), 0u);
+    for (const char* option :
+         {"--ignore-case", "--match-case", "--case-sensitive", "--whole-word", "--invert-match", "--pattern", "--count",
+          "--files-with-matches", "--files-without-match", "--quiet", "--max-count", "--after-context",
+          "--before-context", "--context", "--with-filename", "--no-filename", "--no-line-number", "--null",
+          "--no-messages", "--color", "--threads", "--rows", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_EQ(RunFind({"-h"}).out, help.out);
+    // Every line fits a terminal of 80 columns.
+    for (std::size_t at = 0, end = 0; at < help.out.size(); at = end + 1) {
+        end = help.out.find('\n', at);
+        EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
+    }
+    // -h is grep's: no paths; it is not --help.
+    EXPECT_NE(RunFind({"-h"}).out, help.out);
 
     const ProgramResult version = RunFind({"--version"});
     EXPECT_EQ(version.exitCode, 0);
