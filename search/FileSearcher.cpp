@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "search/ScanPlan.h"
+#include "search/UnlistedEntry.h"
 #include "search/UpToNul.h"
 
 namespace pelkin {
@@ -157,6 +158,12 @@ bool CFileSearcher::IsSinkFile(const FileIdentity& file) const
 CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                                              const std::function<void()>& beforeRead)
 {
+    if (knownNotRegular) {
+        if (const auto unlisted = ParseUnlistedEntry(path)) {
+            sink.AddUnlistedFolder(unlisted->first, unlisted->second);
+            return Outcome::Searched;
+        }
+    }
     if (knownNotRegular || !m_file.Open(path.data(), m_folder)) {
         const int error = knownNotRegular ? 0 : m_file.OpenError();
         if (mayLeave && (error == EMFILE || error == ENFILE))

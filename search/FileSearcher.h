@@ -44,7 +44,8 @@ public:
     // them and the unmatched-file notice when the settings ask for them, or the
     // open-failure row when it cannot be opened (a file the walk knew not to be
     // regular is never opened); a file the sink writes to (the settings' sinkFiles)
-    // is not read, and the sink hears of it by SkipSinkFile. With `mayLeave`, a file
+    // is not read, and the sink hears of it by SkipSinkFile; an entry for a folder
+    // that could not be listed (UnlistedEntry) is told by AddUnlistedFolder. With `mayLeave`, a file
     // that cannot be opened for lack of descriptors (EMFILE, ENFILE), or that is one
     // the sink writes to, gives nothing but Left (so that the sink hears of it in its
     // turn). `beforeRead`, when not empty, is called before each read of the file,

@@ -33,6 +33,32 @@ using hostile::ProgramResult;
 using test::RunFind;
 using test::RunFindInto;
 
+std::string CouldNotOpenMessage(const std::string& path, int error)
+{
+    return "pelkin-find: " + path + ": could not open (" + std::strerror(error) + ")\n";
+}
+
+// The files and folders below `folder` in walk order (a folder where its files would
+// start), as root walks it.
+std::vector<std::string> WalkOrderWithFolders(const std::string& folder)
+{
+    std::vector<std::string> order;
+    CFileCollector collector;
+    collector.Collect(folder, "*");
+    // Each folder stands before its first file in the walk; folders without files
+    // below them stand nowhere, which the test's tree does not have.
+    std::set<std::string> seen;
+    for (const std::string& path : collector.m_arrFiles) {
+        for (std::size_t slash = folder.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash) {
+            const std::string parent = path.substr(0, slash);
+            if (seen.insert(parent).second)
+                order.push_back(parent);
+        }
+        order.push_back(path);
+    }
+    return order;
+}
+
 TEST(FindCommand, PrintsMatchRowsAsPathLineText)
 {
     TempDir dir;
@@ -160,6 +186,56 @@ INSTANTIATE_TEST_SUITE_P(Table, FindCommandFolderError, ::testing::Values(
     FolderErrorCase{"unreadable", "locked", EACCES, true},
     FolderErrorCase{"only_enterable", "passonly", EACCES, true}),
     [](const ::testing::TestParamInfo<FolderErrorCase>& info) { return std::string(info.param.name); });
+
+// A folder below FOLDER that cannot be listed is told in its place among the rows,
+// like a file that cannot be opened, on every thread count; the status counts it as
+// it counts those, and --no-messages silences both.
+TEST(FindCommand, UnlistableFolderIsToldInItsPlace)
+{
+    TempDir dir("/tmp");  // where the unprivileged user reaches it, whatever $TMPDIR is
+    // One sub-folder, so that the walk order is known: a.txt, locked/, then z.txt in
+    // the listing's order; the rows say where the message stands.
+    dir.WriteFile("tree/sub/locked/inner.txt", "foo\n");
+    dir.WriteFile("tree/sub/unread.txt", "foo\n");
+    dir.WriteFile("tree/top.txt", "foo top\n");
+    ASSERT_EQ(chmod((dir / "tree/sub/locked").c_str(), 0000), 0);
+    ASSERT_EQ(chmod((dir / "tree/sub/unread.txt").c_str(), 0000), 0);
+    const hostile::ReachableProgram find(PELKIN_FIND_PATH);
+    if (find.Path().empty())
+        GTEST_SKIP() << find.Problem();
+    hostile::IsolationOptions isolation;
+    isolation.unprivileged = true;
+    const std::string tree = dir / "tree";
+    const std::vector<std::string> order = WalkOrderWithFolders(tree);  // as root sees it
+    const hostile::IsolatedOutcome outcome = hostile::RunIsolated(isolation, [&] {
+        std::string all;
+        for (const char* threads : {"-j1", "-j2", "-j8"}) {
+            hostile::ProgramOptions together;
+            together.stderrToStdout = true;
+            const hostile::ProgramResult r = hostile::RunProgram({find.Path(), threads, "foo", tree}, together);
+            const hostile::ProgramResult quiet = hostile::RunProgram({find.Path(), threads, "--no-messages", "foo", tree});
+            all += std::to_string(r.exitCode) + "\n" + r.out + "|" + std::to_string(quiet.exitCode) + "\n" + quiet.out +
+                   quiet.err + "|";
+        }
+        return all;
+    });
+    if (outcome.end == hostile::ChildEnd::Skipped)
+        GTEST_SKIP() << outcome.description;
+    ASSERT_EQ(outcome.end, hostile::ChildEnd::Returned) << outcome.description;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make the folder unreadable for another user here";
+    std::string together;
+    for (const std::string& path : order) {
+        if (path == tree + "/sub/locked")
+            together += "pelkin-find: " + path + ": could not list (" + std::strerror(EACCES) + ")\n";
+        else if (path == tree + "/sub/unread.txt")
+            together += CouldNotOpenMessage(path, EACCES);
+        else if (path == tree + "/top.txt")
+            together += path + ":1:foo top\n";
+    }
+    const std::string once = "0\n" + together + "|0\n" + tree + "/top.txt:1:foo top\n|";
+    EXPECT_EQ(outcome.output, once + once + once);
+}
 
 TEST(FindCommand, ReadableFolderIsSearchedWhateverItIsCalled)
 {
