@@ -50,8 +50,10 @@ CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings&
       m_nAfter(std::max(settings.contextAfter, 0)),
       m_bTellUnmatched(settings.tellUnmatched)
 {
-    // Inverted matching and context need the pieces that do not hold the find text too.
-    m_scanner.SetEveryPiece(m_bInvert || HasContext());
+    // Inverted matching tests every piece; context needs the pieces around matches too.
+    m_scanner.SetEveryPiece(m_bInvert);
+    if (!m_bInvert)
+        m_scanner.SetContext(m_nBefore, m_nAfter);
     m_file.SetReadHook([this](std::uint64_t offset) {
         if (*m_pBeforeRead)
             (*m_pBeforeRead)();

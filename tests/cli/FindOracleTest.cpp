@@ -186,6 +186,40 @@ TEST(FindOracleFolders, AreSearchedInTheOrderGiven)
     }
 }
 
+// Files of several read blocks: context across the blocks' ends, and in and around a
+// line longer than what a block keeps over, whose pieces come in several blocks.
+TEST(FindOracleLarge, ContextAcrossBlocksIsThatOfThePlainReading)
+{
+    TempDir dir;
+    std::mt19937 random(7);
+    std::string big;
+    for (int i = 0; i < 60000; ++i) {
+        if (i == 30000) {
+            std::string huge(300 * 1024, 'h');
+            for (const std::size_t at : {5u, 2047u * 40 + 3, 2047u * 64 - 1, 200000u})
+                huge.replace(at, 3, "foo");
+            big += huge + "\r\n";
+        }
+        big += random() % 500 == 0 ? "a foo line\n" : (random() % 3 == 0 ? "x\r\n" : "plain line of text\n");
+    }
+    dir.WriteFile("tree/big.txt", big);
+    dir.WriteFile("tree/small.txt", "foo\n");
+    const std::vector<reference::ReferenceFile> files = FilesOf(dir / "tree");
+    for (const auto& [args, options] : std::vector<std::pair<std::vector<std::string>, ReferenceOutputOptions>>{
+             {{"-C", "3"}, {.before = 3, .after = 3}},
+             {{"-B", "70"}, {.before = 70}},
+             {{"-A", "5", "-m", "20"}, {.maxCount = 20, .after = 5}},
+             {{"-v", "-C", "1", "-m", "5000"}, {.invert = true, .maxCount = 5000, .before = 1, .after = 1}}}) {
+        const std::string expected = reference::ReferenceFindOutput(files, {.findText = "foo"}, options);
+        for (const char* threads : {"-j1", "-j2", "-j8"}) {
+            std::vector<std::string> argv = args;
+            argv.insert(argv.end(), {threads, "foo", dir / "tree"});
+            const ProgramResult r = RunFind(argv);
+            ASSERT_TRUE(r.out == expected) << args[0] << " " << args[1] << " " << threads;
+        }
+    }
+}
+
 // No FOLDER is the current folder, its paths starting "./" as grep's do.
 TEST(FindOracleFolders, NoneMeansTheCurrentFolder)
 {
