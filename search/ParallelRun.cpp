@@ -11,7 +11,6 @@
 #include "search/HeldRows.h"
 #include "search/ParentFolder.h"
 #include "search/UnlistedEntry.h"
-#include "search/UpToNul.h"
 
 namespace pelkin {
 
@@ -121,7 +120,7 @@ private:
 CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel)
     : m_request(request),
       m_settings(settings),
-      m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
+      m_walk(request.folder, request.pattern),
       m_queue(parallel.heldRowLimit),
       m_pLayout(parallel.layout)
 {

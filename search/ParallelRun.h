@@ -23,7 +23,7 @@ namespace pelkin {
 // a reader ahead as many; the walk and the caller's thread hold three each.
 class CParallelRun {
 public:
-    // The request and the settings must outlive the run.
+    // The request (as searched: see AsSearched) and the settings must outlive the run.
     CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel);
     virtual ~CParallelRun();
     CParallelRun(const CParallelRun&) = delete;

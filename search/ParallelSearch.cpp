@@ -65,7 +65,8 @@ bool FinishOnOneThread(const SearchRequest& request, RowSink& sink, const Search
 bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings,
                        const ParallelSettings& parallel)
 {
-    if (!IsSearchable(request))
+    const SearchRequest searched = AsSearched(request);
+    if (!IsSearchable(searched))
         return false;
     const long freeDescriptors = parallel.threads < 2 ? 0 : FreeDescriptorCount();
     std::optional<std::uint64_t> room = parallel.threads < 2 ? std::nullopt : FreeAddressSpace();
@@ -82,7 +83,7 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
         try {
             ParallelSettings counted = parallel;
             counted.layout = passed.Layout();
-            CParallelRun run(request, settings, counted);
+            CParallelRun run(searched, settings, counted);
             if (run.Start(workers, readers)) {
                 const int started = run.Workers();
                 run.Finish(passed);
@@ -93,12 +94,12 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
         } catch (const std::bad_alloc&) {
             if (passed.SinkThrew())
                 throw;
-            return FinishOnOneThread(request, sink, settings, parallel, passed.Passed());
+            return FinishOnOneThread(searched, sink, settings, parallel, passed.Passed());
         }
     }
     if (parallel.report != nullptr)
         *parallel.report = ParallelReport{};
-    return RunSearch(request, sink, settings);
+    return RunSearch(searched, sink, settings);
 }
 
 int RunnableCpuCount()

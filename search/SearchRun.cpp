@@ -11,21 +11,30 @@ bool RunSearch(const SearchRequest& request, RowSink& sink)
     return RunSearch(request, sink, SearchSettings{});
 }
 
+SearchRequest AsSearched(const SearchRequest& request)
+{
+    SearchRequest searched = request;
+    for (std::string* text : {&searched.findText, &searched.folder, &searched.pattern})
+        text->resize(UpToNul(*text).size());
+    return searched;
+}
+
 bool IsSearchable(const SearchRequest& request)
 {
-    return !UpToNul(request.findText).empty() && !UpToNul(request.folder).empty() &&
-           !UpToNul(request.pattern).empty();
+    const SearchRequest searched = AsSearched(request);
+    return !searched.findText.empty() && !searched.folder.empty() && !searched.pattern.empty();
 }
 
 bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings)
 {
-    if (!IsSearchable(request))
+    const SearchRequest searched = AsSearched(request);
+    if (!IsSearchable(searched))
         return false;
 
     CFileCollector collector;
-    collector.Collect(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern)));
+    collector.Collect(searched.folder, searched.pattern);
 
-    CFileSearcher searcher(request, settings, settings.stop);
+    CFileSearcher searcher(searched, settings, settings.stop);
     // A read about to wait on the disk lets the sink pass on what it holds, as the
     // parallel run's Idle does.
     searcher.SetDiskWaitHook([&sink] { sink.Idle(); });
