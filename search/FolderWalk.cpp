@@ -282,7 +282,11 @@ bool CFolderWalk::ObtainOrTell(Node& node, Output& out, CParentFolder& anchor)
 {
     if (Obtain(node, out, anchor))
         return true;
-    if (node.error != 0 && !IsStopped()) {
+    // Once stopped, a helper may still be listing the folder (Obtain did not wait for
+    // it): its error is not to be read, and nothing is told any more.
+    if (IsStopped())
+        return false;
+    if (node.error != 0) {
         const std::string_view path = node.path;
         out.OnUnlisted(path.size() > 1 ? path.substr(0, path.size() - 1) : path, node.error);
     }
