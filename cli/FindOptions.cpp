@@ -110,8 +110,9 @@ std::string FindUsage()
            "-q: whatever else went wrong), 1 when none was, also when files could not be\n"
            "opened or folders listed (their messages tell); 2 on bad usage, when a FOLDER\n"
            "does not exist, is not a folder or cannot be read (after the others are\n"
-           "searched), when nothing was searched (empty find text, folder or pattern),\n"
-           "when the output could not be written or when memory ran out.\n";
+           "searched), when nothing was searched (empty find text, folder or pattern, or\n"
+           "too few file descriptors), when the output could not be written or when\n"
+           "memory ran out.\n";
 }
 
 namespace {

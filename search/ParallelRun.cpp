@@ -1,7 +1,7 @@
 #include "search/ParallelRun.h"
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -137,9 +137,10 @@ bool CParallelRun::Start(int workers, int readersAhead)
 {
     m_readAhead.emplace(m_queue, readersAhead);
     try {
-        m_threads.emplace_back([this] { Guarded([this] { Walk(); }); });
+        m_threads.reserve(static_cast<std::size_t>(workers) + 1);  // so that no started thread is dropped
+        m_threads.push_back(std::make_unique<CSearchThread>([this] { Guarded([this] { Walk(); }); }));
         for (int i = 0; i < workers; ++i)
-            m_threads.emplace_back([this] { Guarded([this] { Work(); }); });
+            m_threads.push_back(std::make_unique<CSearchThread>([this] { Guarded([this] { Work(); }); }));
     } catch (const std::system_error&) {
         if (m_threads.size() < 2) {
             StopAll();
@@ -184,8 +185,8 @@ void CParallelRun::StopAll()
 
 void CParallelRun::JoinAll()
 {
-    for (std::thread& thread : m_threads)
-        thread.join();
+    for (const std::unique_ptr<CSearchThread>& thread : m_threads)
+        thread->Join();
     m_threads.clear();
     if (m_readAhead)
         m_readAhead->Stop();
@@ -256,7 +257,7 @@ void CParallelRun::HandRows(RowSink& sink)
     };
     const std::function<void()> checkStop = [&goOn] { goOn(); };
     const std::function<void()> idle = [&sink] { sink.Idle(); };
-    std::optional<CFileSearcher> own;
+    std::unique_ptr<CFileSearcher> own;  // on the heap: the caller's stack may be a few KiB
     std::string chunk;
     CFileQueue::Task retry;
     while (goOn()) {
@@ -273,7 +274,7 @@ void CParallelRun::HandRows(RowSink& sink)
         }
         case CFileQueue::Due::Retry: {
             if (!own)
-                own.emplace(m_request, m_settings, &m_queue.StopFlag());
+                own = std::make_unique<CFileSearcher>(m_request, m_settings, &m_queue.StopFlag());
             UntilStopped untilStopped(sink, goOn);
             own->Search(retry.path, retry.notRegular, untilStopped, false, checkStop);
             if (m_queue.Stopped())

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "search/FileQueue.h"
@@ -13,6 +13,7 @@
 #include "search/ReadAhead.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
+#include "search/SearchThread.h"
 
 namespace pelkin {
 
@@ -58,7 +59,7 @@ private:
     std::optional<CReadAhead> m_readAhead;  // made by Start
     RowLayout* m_pLayout;
     int m_nWorkers = 0;
-    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<CSearchThread>> m_threads;
     std::mutex m_errorMutex;
     std::exception_ptr m_error;
 };

@@ -13,6 +13,7 @@
 #include "search/FreeDescriptors.h"
 #include "search/ParallelRun.h"
 #include "search/PassedRows.h"
+#include "search/SearchThread.h"
 
 namespace pelkin {
 
@@ -72,7 +73,7 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
     std::optional<std::uint64_t> room = parallel.threads < 2 ? std::nullopt : FreeAddressSpace();
     if (room)
         *room = *room > KeptAddressSpace(parallel) ? *room - KeptAddressSpace(parallel) : 0;
-    const std::uint64_t perWorker = ThreadAddressSpace() + WORKER_ADDRESS_SPACE;
+    const std::uint64_t perWorker = ThreadAddressSpace(CSearchThread::STACK_SIZE) + WORKER_ADDRESS_SPACE;
     const int workers = ThreadsWithin(room, perWorker, WorkersFor(parallel.threads, freeDescriptors));
     if (workers >= 2) {
         if (room)

@@ -1,5 +1,7 @@
 #include "search/SearchRun.h"
 
+#include <memory>
+
 #include "search/FileCollector.h"
 #include "search/FileSearcher.h"
 #include "search/UpToNul.h"
@@ -34,10 +36,11 @@ bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings
     CFileCollector collector;
     collector.Collect(searched.folder, searched.pattern);
 
-    CFileSearcher searcher(searched, settings, settings.stop);
+    // On the heap, as every buffer of a search: the caller's stack may be a few KiB.
+    const auto searcher = std::make_unique<CFileSearcher>(searched, settings, settings.stop);
     // A read about to wait on the disk lets the sink pass on what it holds, as the
     // parallel run's Idle does.
-    searcher.SetDiskWaitHook([&sink] { sink.Idle(); });
+    searcher->SetDiskWaitHook([&sink] { sink.Idle(); });
     std::size_t unlisted = 0;  // the next of the collector's unlisted folders
     const auto tellUnlisted = [&](std::size_t before) {
         for (; unlisted < collector.m_arrUnlisted.size() && collector.m_arrUnlisted[unlisted].before <= before; ++unlisted) {
@@ -50,7 +53,7 @@ bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings
             return true;
         tellUnlisted(i);
         sink.Between();
-        searcher.Search(collector.m_arrFiles[i], collector.m_arrNotRegular[i], sink, false, {});
+        searcher->Search(collector.m_arrFiles[i], collector.m_arrNotRegular[i], sink, false, {});
     }
     if (settings.stop == nullptr || !settings.stop->load())
         tellUnlisted(collector.m_arrFiles.size());

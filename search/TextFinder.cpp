@@ -34,7 +34,7 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
             c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
         }
     }
-    ChooseAnchors();
+    ChooseRareBytes();
     const bool stop = stopByte >= 0;
     m_keys.stop = static_cast<unsigned char>(stop ? stopByte : 0);
     switch (RunnableVectorWidth(width)) {
@@ -54,7 +54,7 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
 
 CTextFinder::~CTextFinder() = default;
 
-void CTextFinder::ChooseAnchors()
+void CTextFinder::ChooseRareBytes()
 {
     const auto rank = [this](std::size_t i) {
         const unsigned char c = static_cast<unsigned char>(m_strNeedle[i]);
@@ -72,7 +72,7 @@ void CTextFinder::ChooseAnchors()
             first = i;
         }
     }
-    // The second anchor: the rarest other position, preferring a different byte value.
+    // The second rare byte: the rarest other position, preferring a different byte value.
     std::size_t second = first;
     for (std::size_t i = 0; i < n; ++i) {
         if (i == first) {
@@ -118,7 +118,7 @@ const char* CTextFinder::Find(const char* begin, const char* end) const
 namespace {
 
 // The scan's kernels, one a width, in one shape: STEP starts a step from `at`, and
-// Candidates gives a mask of them (bit i: at + i) where both anchor bytes match, or
+// Candidates gives a mask of them (bit i: at + i) where both rare bytes match, or
 // where a stop byte is when STOP; every bit is then checked in full. Narrower is
 // the kernel that goes on with the rest of the buffer, shorter than a step plus the
 // needle. One loop, ScanWith, runs every kernel.

@@ -42,7 +42,7 @@ public:
 private:
     using FindFunction = const char* (*)(const CTextFinder&, const char*, const char*);
 
-    void ChooseAnchors();
+    void ChooseRareBytes();
     bool Verify(const char* at) const;
 
     template <bool STOP>
