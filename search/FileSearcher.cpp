@@ -42,7 +42,7 @@ CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings&
       m_readHook(settings.readHook),
       m_pStop(stop),
       m_sinkFiles(settings.sinkFiles),
-      m_nMaxRows(settings.firstMatchOnly ? 1 : settings.maxMatchRows),
+      m_nMaxRows(settings.firstMatchOnly && settings.maxMatchRows != 0 ? 1 : settings.maxMatchRows),
       m_bInvert(settings.invertMatch),
       m_bLineNumbers(settings.lineNumbers),
       m_nBefore(std::max(settings.contextBefore, 0)),
