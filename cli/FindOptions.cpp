@@ -106,13 +106,12 @@ std::string FindUsage()
            "list (REASON)\" (with --rows a file is the row \"Could not open file PATH\");\n"
            "the output, when it is a file in the tree, is not searched (\"pelkin-find: PATH:\n"
            "input file is also the output\").\n"
-           "Exit status: 0 when a line was selected (with -L: a path was printed; with\n"
-           "-q: whatever else went wrong), 1 when none was, also when files could not be\n"
-           "opened or folders listed (their messages tell); 2 on bad usage, when a FOLDER\n"
-           "does not exist, is not a folder or cannot be read (after the others are\n"
-           "searched), when nothing was searched (empty find text, folder or pattern, or\n"
-           "too few file descriptors), when the output could not be written or when\n"
-           "memory ran out.\n";
+           "Exit status: 0 when a line was selected (also with -L; with -q whatever else\n"
+           "went wrong), 1 when none was, also when files could not be opened or folders\n"
+           "listed (their messages tell); 2 on bad usage, when a FOLDER does not exist, is\n"
+           "not a folder or cannot be read (after the others are searched), when nothing\n"
+           "was searched (empty find text, folder or pattern, or too few file\n"
+           "descriptors), when the output could not be written or when memory ran out.\n";
 }
 
 namespace {

@@ -169,13 +169,8 @@ void RowPrinter::AddContextBreak()
 
 void RowPrinter::AddUnmatchedFile(std::string_view path)
 {
-    if (m_form != FindOptions::Form::FilesWithout)
+    if (m_form != FindOptions::Form::FilesWithout || m_style.quietStop != nullptr)
         return;
-    ++m_nMatches;
-    if (m_style.quietStop != nullptr) {
-        *m_style.quietStop = true;
-        return;
-    }
     PrintPath(path);
     PrintPathEnd('\n');
 }
@@ -228,7 +223,7 @@ void RowPrinter::PrintOther(std::string_view rowText, std::size_t first)
         return;
     }
     const std::size_t second = first == std::string_view::npos ? first : rowText.find(FIELD_SEPARATOR, first + 1);
-    if (second != std::string_view::npos && m_form != FindOptions::Form::FilesWithout) {
+    if (second != std::string_view::npos) {
         ++m_nMatches;
         if (m_style.quietStop != nullptr) {
             *m_style.quietStop = true;

@@ -81,7 +81,8 @@ public:
     // Prints what is held back (the count of the last file); once the run has ended.
     void Finish();
 
-    // Match rows that came (printed, counted or listed).
+    // Match rows that came (printed, counted or listed; with FilesWithout, those of
+    // the files not listed: grep's status with -L is that of its selected lines).
     std::size_t MatchCount() const { return m_nMatches; }
 
 private:

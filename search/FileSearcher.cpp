@@ -78,7 +78,8 @@ void CFileSearcher::OnMatchInLine(std::int64_t number, std::int64_t lineNumber, 
     if (m_bDone)
         return;  // the rest of the block read when the last row came
     if (m_nRows == m_nMaxRows) {
-        m_bDone = true;  // a match ends the context after the last match row
+        // Past the last match row, a match is context like any other piece, as in grep.
+        OnContextAfter(number, lineNumber, line);
         return;
     }
     if (HasContext())
@@ -94,15 +95,24 @@ void CFileSearcher::OnOtherPiece(std::int64_t number, std::int64_t lineNumber, s
     if (m_bDone || !HasContext())
         return;
     if (m_nAfterLeft > 0) {
-        if (m_nLastShown != number - 1)
-            m_pSink->AddContextBreak();  // a piece between them was no piece the file held
-        HandRow(true, number, lineNumber, line);
-        --m_nAfterLeft;
-        m_bDone = m_nRows == m_nMaxRows && m_nAfterLeft == 0;
+        OnContextAfter(number, lineNumber, line);
         return;
     }
     if (m_nBefore > 0)
         Hold(number, lineNumber, line);
+}
+
+void CFileSearcher::OnContextAfter(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+{
+    if (m_nAfterLeft == 0) {
+        m_bDone = true;
+        return;
+    }
+    if (m_nLastShown != number - 1)
+        m_pSink->AddContextBreak();  // a piece between them was no piece the file held
+    HandRow(true, number, lineNumber, line);
+    --m_nAfterLeft;
+    m_bDone = m_nRows == m_nMaxRows && m_nAfterLeft == 0;
 }
 
 void CFileSearcher::Hold(std::int64_t number, std::int64_t lineNumber, std::string_view line)

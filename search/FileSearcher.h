@@ -77,6 +77,8 @@ private:
     void OnMatchInLine(std::int64_t number, std::int64_t lineNumber, std::string_view line) override;
     void OnOtherPiece(std::int64_t number, std::int64_t lineNumber, std::string_view line) override;
     bool HasContext() const { return m_nBefore > 0 || m_nAfter > 0; }
+    // A piece of the context after the last match row (done once there is none left).
+    void OnContextAfter(std::int64_t number, std::int64_t lineNumber, std::string_view line);
     // Hands on the context held before a match row of piece `number`, after a break
     // when it does not follow the last row handed on.
     void HandBefore(std::int64_t number);

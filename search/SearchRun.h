@@ -50,7 +50,8 @@ struct SearchSettings {
     // one match row (for a list of the files that match).
     bool firstMatchOnly = false;
     // Match rows per file at most (-1: no limit; with firstMatchOnly 1, unless this is
-    // 0); a file's reading ends at the last, or at the end of the context after it.
+    // 0); a file's reading ends at the last, or at the end of the context after it
+    // (whose pieces are context whether they match or not).
     std::int64_t maxMatchRows = -1;
     // Match rows are made of the pieces that do not match.
     bool invertMatch = false;

@@ -131,7 +131,10 @@ TEST_P(FindOracle, PrintsWhatThePlainReadingGives)
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.out, expected);
-    EXPECT_EQ(r.exitCode, expected.empty() ? 1 : 0);
+    // The status is that of the lines selected, whatever the form (-L too, as in grep).
+    ReferenceOutputOptions selection{.form = Form::Files, .invert = c.options.invert, .maxCount = c.options.maxCount};
+    const bool selected = !reference::ReferenceFindOutput(FilesOf(tree), query, selection).empty();
+    EXPECT_EQ(r.exitCode, selected ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FindOracle,

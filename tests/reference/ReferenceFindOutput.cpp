@@ -78,14 +78,12 @@ void PrintFile(Printed& printed, const ReferenceFile& file, const ReferenceQuery
     case Form::Lines:
         break;
     }
-    // Once maxCount pieces were chosen, the context after the last ends at the next selected piece.
+    // Once maxCount pieces were chosen, the file ends after the context of the last,
+    // whose pieces are context whatever they hold (as grep prints them).
     const bool capped = options.maxCount >= 0 && static_cast<std::int64_t>(chosen.size()) == options.maxCount;
     std::size_t end = lines.size();
-    if (capped && !chosen.empty()) {
-        end = chosen.back() + 1;
-        while (end < lines.size() && !selected[end])
-            ++end;
-    }
+    if (capped && !chosen.empty())
+        end = std::min(lines.size(), chosen.back() + 1 + static_cast<std::size_t>(options.after));
     std::vector<bool> shown(lines.size());
     std::vector<bool> isChosen(lines.size());
     for (const std::size_t k : chosen) {
