@@ -55,6 +55,8 @@ bool IsSystemMenuKey(const QEvent* event)
 
 // The last row of a search the rows' memory stopped, standing as an open-failure row does.
 constexpr const char* kStoppedForMemory = "Search stopped: not enough memory for more rows";
+// Memory the notice may take beyond the rows': a page for its bytes, a few for its records.
+constexpr std::size_t kNoticeRoom = std::size_t{64} << 10;
 
 // What a screen reader says of the result list after a search.
 QString RowCountText(int rows)
@@ -220,8 +222,9 @@ void CSearchDlg::TellWhyStopped(SearchEnd end)
 {
     if (end != SearchEnd::OutOfMemory && !m_listResults.RowsRefused())
         return;
-    // A few bytes beyond the limit the rows reached.
-    m_listResults.SetRowMemoryLimit(CResultList::NO_MEMORY_LIMIT);
+    // A little beyond the memory the rows reached: the notice's bytes and records,
+    // not a whole piece more, which the limit on data may not leave room for.
+    m_listResults.SetRowMemoryLimit(m_listResults.RowMemory() + kNoticeRoom);
     const std::string_view notice = kStoppedForMemory;
     try {
         m_listResults.AddFileRow(notice, notice.size());

@@ -225,6 +225,7 @@ bool CResultList::LayOut(std::string_view rowText, std::size_t firstFieldLength,
 
 void CResultList::AddLaidOut(std::string_view laidOut, std::size_t rows)
 {
+    LimitMappedMemory(rows);
     if (!TakeRoom(m_pModel->Store().LaidOutCost(laidOut, rows), rows))
         return;
     const std::size_t from = m_pModel->Store().Size();
@@ -243,7 +244,8 @@ std::string_view CResultList::TakeChunk(std::string& chunk)
 
 int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength)
 {
-    if (!TakeRoom(RowStore::RowCost(rowText), 1))
+    LimitMappedMemory(1);
+    if (!TakeRoom(m_pModel->Store().RowCost(rowText), 1))
         return -1;
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
@@ -306,6 +308,7 @@ int CResultList::sizeHintForColumn(int column) const
 void CResultList::SetRowMemoryLimit(std::size_t bytes)
 {
     m_rowMemoryLimit = bytes;
+    m_pModel->SetMemoryLimit(bytes);
     m_rowsRefused.store(false, std::memory_order_relaxed);
 }
 
@@ -319,6 +322,15 @@ bool CResultList::TakeRoom(std::size_t bytes, std::size_t rows)
         return true;
     m_rowsRefused.store(true, std::memory_order_relaxed);
     return false;
+}
+
+void CResultList::LimitMappedMemory(std::size_t rows)
+{
+    // The store maps memory in pieces, which a limit on data or address space counts in
+    // full: it may map what the limit leaves beside the rest of the rows' memory,
+    // the new rows' included, and no more.
+    const std::size_t others = RowMemory() - m_pModel->Store().MappedBytes() + rows * VIEW_BYTES_PER_ROW;
+    m_pModel->SetMemoryLimit(m_rowMemoryLimit > others ? m_rowMemoryLimit - others : 0);
 }
 
 std::size_t CResultList::RowMemory() const

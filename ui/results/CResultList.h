@@ -88,8 +88,9 @@ public:
     // The limit on the rows' memory stays.
     void DeleteAllItems();
 
-    // Rows are taken while they hold at most `bytes` of memory together (the store's
-    // bytes and records, and what the view keeps for each row): the first row that
+    // Rows are taken while they hold at most `bytes` of memory together (the memory
+    // the store has mapped for them, in whole pieces, its kept chunks, and what the
+    // view keeps for each row): the first row that
     // would go beyond, and every row after it until DeleteAllItems, is refused, so
     // that the rows kept are always the first ones given. A new limit takes rows
     // again. NO_MEMORY_LIMIT: none.
@@ -187,6 +188,8 @@ private:
     // Whether `rows` more rows costing `bytes` in the store fit under the memory limit;
     // once they do not, every later row is refused.
     bool TakeRoom(std::size_t bytes, std::size_t rows);
+    // Lets the store map no more than the limit leaves once `rows` more rows are in the view.
+    void LimitMappedMemory(std::size_t rows);
     static QFont MeasuringFont(QFont font);
     void KeepMeasuringFont();
     void CopySelection() const;

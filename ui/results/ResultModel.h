@@ -54,6 +54,8 @@ public:
     // beyond the last column are not shown and read back empty.
     std::string_view CellBytes(int row, int column) const;
     const RowStore& Store() const { return m_store; }
+    // The rows' mapped memory grows no further than `bytes` (RowStore::SetMemoryLimit).
+    void SetMemoryLimit(std::size_t bytes) { m_store.SetMemoryLimit(bytes); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

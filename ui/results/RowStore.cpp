@@ -86,7 +86,6 @@ std::string_view RowStore::Copy(std::string_view bytes)
     auto* copy = static_cast<char*>(m_arena.allocate(bytes.size(), 1));
     std::memcpy(copy, bytes.data(), bytes.size());
     m_mapped.Reached(copy + bytes.size());
-    m_bytesCopied += bytes.size();
     return {copy, bytes.size()};
 }
 
@@ -156,18 +155,17 @@ bool RowStore::AddLaidOutRow(std::string_view& laidOut)
 
 std::size_t RowStore::BytesHeld() const
 {
-    return m_bytesCopied + Size() * sizeof(Row) + FirstFieldCount() * sizeof(std::string_view) +
-           m_data->chunks.size() * sizeof(std::string);
+    return m_arena.Mapped() + m_chunkBytes;
 }
 
 std::size_t RowStore::LaidOutCost(std::string_view laidOut, std::size_t rows) const
 {
-    return (InKeptChunk(laidOut) ? 0 : laidOut.size()) + rows * sizeof(Row);
+    return m_arena.Growth((InKeptChunk(laidOut) ? 0 : laidOut.size()) + rows * sizeof(Row) + RECORDS_ROOM);
 }
 
-std::size_t RowStore::RowCost(std::string_view rowText)
+std::size_t RowStore::RowCost(std::string_view rowText) const
 {
-    return rowText.size() + sizeof(Row) + sizeof(std::string_view);
+    return m_arena.Growth(rowText.size() + sizeof(Row) + sizeof(std::string_view) + RECORDS_ROOM);
 }
 
 bool RowStore::InKeptChunk(std::string_view bytes) const
@@ -186,7 +184,7 @@ std::string_view RowStore::KeepChunk(std::string& chunk)
     }
     m_data->chunks.push_back(std::move(chunk));
     m_keptChunk = m_data->chunks.back();
-    m_bytesCopied += m_data->chunks.back().capacity();
+    m_chunkBytes += m_data->chunks.back().capacity();
     return m_keptChunk;
 }
 
@@ -201,9 +199,9 @@ std::string_view RowStore::Field(std::size_t index, std::size_t field) const
 void RowStore::Clear()
 {
     m_keptChunk = {};
-    m_bytesCopied = 0;
+    m_chunkBytes = 0;
     m_data.reset();
-    m_arena.release();
+    m_arena.Release();
     m_data.emplace(&m_arena);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/results/MappedMemory.h"
+#include "ui/results/RowArena.h"
 
 namespace pelkin {
 
@@ -70,13 +71,20 @@ public:
     // Removes every row and gives the memory back.
     void Clear();
 
-    // The memory the rows hold: their bytes, the chunks kept and the records.
+    // The memory the rows hold: all memory mapped for them (bytes and records), in
+    // whole pieces, and the chunks kept.
     std::size_t BytesHeld() const;
     // What storing `rows` rows laid out in `laidOut` would add to BytesHeld, near
-    // enough: their bytes unless they lie in the chunk kept last, and their records.
+    // enough: a new piece of mapped memory when the current one cannot take their
+    // bytes (unless they lie in the chunk kept last) and their records.
     std::size_t LaidOutCost(std::string_view laidOut, std::size_t rows) const;
-    // What appending that row would add to BytesHeld at most.
-    static std::size_t RowCost(std::string_view rowText);
+    // What appending that row would add to BytesHeld, near enough, as LaidOutCost.
+    std::size_t RowCost(std::string_view rowText) const;
+    // The memory mapped for the rows never grows beyond `bytes` (what is mapped
+    // stays): a row that would need more throws std::bad_alloc as out of memory does.
+    void SetMemoryLimit(std::size_t bytes) { m_arena.SetLimit(bytes); }
+    // The part of BytesHeld that is mapped memory (not kept chunks).
+    std::size_t MappedBytes() const { return m_arena.Mapped(); }
 
     // The fields of a separated string: n separators give n + 1 fields.
     static std::vector<std::string_view> SplitFields(std::string_view text);
@@ -120,13 +128,15 @@ private:
     // eighth of its buffer unused.
     static constexpr std::size_t KEPT_CHUNK_MIN = 16 * 1024;
 
+    // Room for the records a row may add beside its bytes: a block of a deque.
+    static constexpr std::size_t RECORDS_ROOM = 1024;
+
     MappedMemory m_mapped;
-    // Hands out the mapped memory in ever larger pieces and gives all of it back at once.
-    std::pmr::monotonic_buffer_resource m_arena{FIRST_PIECE_SIZE, &m_mapped};
-    static constexpr std::size_t FIRST_PIECE_SIZE = std::size_t{1} << 20;
+    // Hands out the mapped memory in larger pieces and gives all of it back at once.
+    RowArena m_arena{&m_mapped};
     std::optional<Data> m_data;  // always there; remade by Clear()
     std::string_view m_keptChunk;  // the bytes of the chunk kept last
-    std::size_t m_bytesCopied = 0;  // into the arena, and the kept chunks' buffers
+    std::size_t m_chunkBytes = 0;  // the kept chunks' buffers
 };
 
 }  // namespace pelkin
