@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -23,6 +25,8 @@
 #include "ui/results/CResultList.h"
 #include "ui/results/CellText.h"
 #include "ui/results/FocusMarker.h"
+#include "ui/results/MemoryReadings.h"
+#include "ui/results/PagesAhead.h"
 #include "ui/results/ResultCellDelegate.h"
 #include "ui/results/RowStore.h"
 
@@ -294,6 +298,63 @@ private slots:
         QCOMPARE(list->GetItemCount(), 3);
         QCOMPARE(Cells(*list, 2, 4), cells);
         QCOMPARE(list->GetItemText(1, 0), std::string("/src/file1.cpp"));  // rows before are untouched
+    }
+
+    // The memory mapped for the rows, which a limit on data counts in full whether the
+    // rows reached it or not, stays within the list's limit, rows stored one by one and
+    // laid out alike; and the limit is used, not left mostly empty.
+    void rowMemoryStaysWithinItsLimit_data()
+    {
+        QTest::addColumn<qulonglong>("limit");
+        QTest::addColumn<bool>("laidOut");
+        QTest::newRow("3 MiB, one by one") << qulonglong(3) << false;
+        QTest::newRow("45 MiB, one by one") << qulonglong(45) << false;
+        QTest::newRow("130 MiB, one by one") << qulonglong(130) << false;
+        QTest::newRow("190 MiB, one by one") << qulonglong(190) << false;
+        QTest::newRow("130 MiB, laid out") << qulonglong(130) << true;
+    }
+    void rowMemoryStaysWithinItsLimit()
+    {
+        QFETCH(qulonglong, limit);
+        QFETCH(bool, laidOut);
+        limit <<= 20;
+        // Beside the rows: the test's own buffers, the list's bookkeeping and the stacks
+        // of the threads that fault the rows' pages in ahead.
+        pthread_attr_t attributes;
+        std::size_t stack = 0;
+        QCOMPARE(pthread_getattr_default_np(&attributes), 0);
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+        const std::uint64_t kOthers = (std::uint64_t{2} << 20) + PagesAhead::THREADS * (stack + 4096);
+        auto list = MakeList();
+        list->SetRowMemoryLimit(limit);
+        const std::uint64_t before = MemoryReadings::Read().dataUsed;
+        const std::string line(150, 'e');
+        std::size_t rows = 0;
+        std::size_t rowBytes = 0;
+        std::string chunk;
+        while (!list->RowsRefused().load()) {
+            std::string laid;
+            for (int r = 0; r < 200; ++r, ++rows) {
+                const std::string row = Row({"/src/file" + std::to_string(rows / 50) + ".cpp", std::to_string(rows), line});
+                rowBytes += row.size();
+                if (laidOut)
+                    QVERIFY(list->LayOut(row, RowStore::FIRST_FIELD_FOUND, r % 50 != 0, laid));
+                else
+                    list->AddRow(row);
+            }
+            if (laidOut)
+                list->AddLaidOut(laid, 200);
+        }
+        const std::uint64_t mapped = MemoryReadings::Read().dataUsed - before;
+        QVERIFY2(list->RowMemory() <= limit, std::to_string(list->RowMemory()).c_str());
+        QVERIFY2(mapped <= limit + kOthers, (std::to_string(mapped) + " mapped for a limit of " + std::to_string(limit)).c_str());
+        QVERIFY2(rowBytes >= limit / 2, std::to_string(rowBytes).c_str());
+        // Every row kept is the one given.
+        const int kept = list->GetItemCount();
+        QVERIFY(kept > 0);
+        QCOMPARE(list->GetItemText(kept - 1, 1), std::to_string(kept - 1));
+        QCOMPARE(list->GetItemText(kept - 1, 0), "/src/file" + std::to_string((kept - 1) / 50) + ".cpp");
     }
 
     void addRowEmptyTextAddsNothing()
