@@ -317,6 +317,9 @@ private slots:
     {
         QFETCH(qulonglong, limit);
         QFETCH(bool, laidOut);
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator maps memory of its own for every block the heap gives");
+#endif
         limit <<= 20;
         // Beside the rows: the test's own buffers, the list's bookkeeping and the stacks
         // of the threads that fault the rows' pages in ahead.
