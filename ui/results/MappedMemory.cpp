@@ -18,9 +18,9 @@ void* MappedMemory::do_allocate(std::size_t bytes, std::size_t alignment)
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     // Large pieces in huge pages where the system offers them: a few page faults
-    // instead of one every 4 KiB while the rows arrive. Not the last: a buffer
-    // resource writes its bookkeeping at a piece's end at once, and a huge page there
-    // would have the writer wait while the system zeroes all of it.
+    // instead of one every 4 KiB while the rows arrive. Not the last: a resource that
+    // writes its bookkeeping at a piece's end would have the writer wait there while
+    // the system zeroes a whole huge page.
     if (bytes >= HUGE_PAGE_SIZE) {
         char* const begin = static_cast<char*>(p);
         const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + bytes - 1) & ~(HUGE_PAGE_SIZE - 1);
