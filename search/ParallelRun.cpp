@@ -1,5 +1,6 @@
 #include "search/ParallelRun.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -98,13 +99,14 @@ CParallelRun::~CParallelRun()
     JoinAll();
 }
 
-bool CParallelRun::Start(int workers, int readersAhead)
+bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
 {
     m_readAhead.emplace(m_queue, readersAhead);
+    m_inFlight.emplace(workers, mostWorkers);
     try {
         m_threads.emplace_back([this] { Guarded([this] { Walk(); }); });
         for (int i = 0; i < workers; ++i)
-            m_threads.emplace_back([this] { Guarded([this] { Work(); }); });
+            m_threads.emplace_back([this, i] { Guarded([this, i] { Work(i); }); });
     } catch (const std::system_error&) {
         if (m_threads.size() < 2) {
             StopAll();
@@ -113,7 +115,39 @@ bool CParallelRun::Start(int workers, int readersAhead)
         }
     }
     m_nWorkers = static_cast<int>(m_threads.size()) - 1;
+    if (m_inFlight->MayGrow()) {
+        try {
+            m_control.emplace([this] {
+                Guarded([this] {
+                    m_inFlight->Control([this](int count) { return StartWorkers(count); },
+                                        [this](int level) { return BusyWorkers(level); });
+                });
+            });
+        } catch (const std::system_error&) {
+            // Without its control thread the run keeps the workers it has.
+        }
+    }
     return true;
+}
+
+// On the control thread: has workers 0 to count - 1 started; how many are.
+int CParallelRun::StartWorkers(int count)
+{
+    int started = m_nWorkers + static_cast<int>(m_grown.size());
+    try {
+        for (; started < count; ++started)
+            m_grown.emplace_back([this, started] { Guarded([this, started] { Work(started); }); });
+    } catch (const std::system_error&) {
+        // As many as the system lets start.
+    }
+    return started;
+}
+
+// Of the first `level` workers, those neither waiting for a file nor for room for rows.
+double CParallelRun::BusyWorkers(int level) const
+{
+    const int running = std::min(level, m_nWorkers + static_cast<int>(m_grown.size()));
+    return std::max(0, running - m_queue.IdleWorkers() - m_queue.HeldWaiting());
 }
 
 void CParallelRun::Finish(RowSink& sink)
@@ -145,13 +179,22 @@ void CParallelRun::StopAll()
 {
     m_walk.Stop();
     m_queue.Stop();
+    if (m_inFlight)
+        m_inFlight->End();
 }
 
 void CParallelRun::JoinAll()
 {
+    if (m_control) {
+        m_control->join();
+        m_control.reset();
+    }
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
+    for (std::thread& thread : m_grown)
+        thread.join();
+    m_grown.clear();
     if (m_readAhead)
         m_readAhead->Stop();
 }
@@ -167,7 +210,7 @@ void CParallelRun::Walk()
 
 // A worker: lists folders ahead of the walk while there are any, else searches the
 // next run of files (first, when the file due waits for a worker).
-void CParallelRun::Work()
+void CParallelRun::Work(int id)
 {
     OwnDescriptorTable();
     CParentFolder anchor;
@@ -183,11 +226,14 @@ void CParallelRun::Work()
     for (;;) {
         if (StopAsked())
             StopAll();
+        m_inFlight->AwaitTurn(id);
         const std::uint64_t seen = m_queue.Signals();
         // Folders first, unless the file due waits for a worker: then nothing can be
         // printed until one takes it, and the first rows would wait for the listings.
-        if (!m_queue.DueWaits() && m_walk.ListAhead(anchor))
+        if (!m_queue.DueWaits() && m_walk.ListAhead(anchor)) {
+            m_inFlight->AddDone(1);
             continue;
+        }
         const CFileQueue::Taken taken = m_queue.Take(tasks, seen);
         if (taken == CFileQueue::Taken::End)
             return;
@@ -206,6 +252,7 @@ void CParallelRun::Work()
             else
                 rows.End(&task == &tasks.back());
         }
+        m_inFlight->AddDone(tasks.size());
     }
 }
 

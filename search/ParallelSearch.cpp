@@ -34,6 +34,14 @@ int ReadersFor(int readers, int workers, long freeDescriptors)
     return static_cast<int>(std::clamp<long>(spare, 0, readers));
 }
 
+// Workers in all the descriptors left by `readers` readers ahead allow, at least
+// `workers`, at most `most`.
+int MostWorkersFor(int most, int workers, int readers, long freeDescriptors)
+{
+    const long spare = (freeDescriptors - RESERVED_DESCRIPTORS) / DESCRIPTORS_PER_WORKER - readers;
+    return static_cast<int>(std::clamp<long>(spare, workers, std::max(workers, most)));
+}
+
 // Room kept in the address space, when it is limited, besides the threads: the rows
 // held back, the listings read ahead and what the one-thread search needs itself.
 std::uint64_t KeptAddressSpace(const ParallelSettings& parallel)
@@ -78,16 +86,20 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
             *room -= static_cast<std::uint64_t>(workers) * perWorker;
         const int readers = ThreadsWithin(room, ThreadAddressSpace(READER_ADDRESS_SPACE),
                                           ReadersFor(parallel.readersAhead, workers, freeDescriptors));
+        if (room)
+            *room -= std::min<std::uint64_t>(*room, static_cast<std::uint64_t>(readers) * ThreadAddressSpace(READER_ADDRESS_SPACE));
+        const int mostByDescriptors = MostWorkersFor(parallel.mostWorkers, workers, readers, freeDescriptors);
+        const int most = workers + ThreadsWithin(room, perWorker, mostByDescriptors - workers);
         CPassedRows passed(sink, parallel.layout);
         try {
             ParallelSettings counted = parallel;
             counted.layout = passed.Layout();
             CParallelRun run(request, settings, counted);
-            if (run.Start(workers, readers)) {
+            if (run.Start(workers, readers, most)) {
                 const int started = run.Workers();
                 run.Finish(passed);
                 if (parallel.report != nullptr)
-                    *parallel.report = ParallelReport{started, run.ReadersAhead(), run.PeakHeldBytes()};
+                    *parallel.report = ParallelReport{started, run.PeakWorkers(), run.ReadersAhead(), run.PeakHeldBytes()};
                 return true;
             }
         } catch (const std::bad_alloc&) {
