@@ -282,6 +282,8 @@ int Serve(Share& share)
     fuse_loop_config* config = fuse_loop_cfg_create();
     fuse_loop_cfg_set_max_threads(config, share.options.threads);
     fuse_loop_cfg_set_idle_threads(config, share.options.threads);
+    // A channel of its own for each serving thread, so they do not queue on one.
+    fuse_loop_cfg_set_clone_fd(config, 1);
     const int served = fuse_loop_mt(fs, config);
     fuse_loop_cfg_destroy(config);
     fuse_remove_signal_handlers(session);

@@ -63,7 +63,7 @@ TEST_P(ShareOracle, RowsAreThoseOfOneThread)
 
 INSTANTIATE_TEST_SUITE_P(Trees, ShareOracle,
                          ::testing::Combine(::testing::Values(Delay{"NoDelay", 0}, Delay{"Delay1ms", 1000}),
-                                            ::testing::Range(1U, 5U)),
+                                            ::testing::Range(1U, 11U)),
                          [](const ::testing::TestParamInfo<std::tuple<Delay, unsigned>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
                          });
