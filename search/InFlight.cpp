@@ -57,7 +57,7 @@ void CInFlight::SetLevel(int level)
     m_cvParked.notify_all();
 }
 
-void CInFlight::Control(const std::function<int(int)>& start, const std::function<double(int)>& busy)
+void CInFlight::Control(const std::function<int(int)>& start, const std::function<Sample(int)>& sample)
 {
     using Clock = std::chrono::steady_clock;
     CWorkerLevel level(m_nBase, m_nMost);
@@ -68,12 +68,15 @@ void CInFlight::Control(const std::function<int(int)>& start, const std::functio
         const double cpuFrom = ProcessCpuSeconds();
         const std::uint64_t doneFrom = m_nDone.load(std::memory_order_relaxed);
         double busySum = 0;
+        int heldWaitingSum = 0;
         int samples = 0;
         for (;;) {
             m_cvControl.wait_for(lock, std::chrono::milliseconds(SAMPLE_MS), [this] { return Ended(); });
             if (Ended())
                 return;
-            busySum += busy(level.Level());
+            const Sample now = sample(level.Level());
+            busySum += now.busy;
+            heldWaitingSum += now.heldWaiting;
             ++samples;
             const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
             const std::uint64_t done = m_nDone.load(std::memory_order_relaxed) - doneFrom;
@@ -85,6 +88,7 @@ void CInFlight::Control(const std::function<int(int)>& start, const std::functio
         stretch.done = m_nDone.load(std::memory_order_relaxed) - doneFrom;
         stretch.cpuSeconds = ProcessCpuSeconds() - cpuFrom;
         stretch.busyWorkers = busySum / samples;
+        stretch.heldWaiting = static_cast<double>(heldWaitingSum) / samples;
         const int next = level.Next(stretch);
         if (next > started) {
             lock.unlock();

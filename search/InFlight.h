@@ -41,10 +41,15 @@ public:
     // A worker completed `count` pieces of work (listings or files).
     void AddDone(std::size_t count) { m_nDone.fetch_add(count, std::memory_order_relaxed); }
 
+    // What the control thread samples: of the first `level` workers, how many are busy
+    // (neither waiting for work nor for room for rows), and how many wait for room.
+    struct Sample {
+        int busy = 0;
+        int heldWaiting = 0;
+    };
     // The control thread's body, until End: `start(n)` is to have workers 0 to n - 1
-    // started and return how many are; `busy(level)` tells how many of the first
-    // `level` workers are busy now.
-    void Control(const std::function<int(int)>& start, const std::function<double(int)>& busy);
+    // started and return how many are; `sample(level)` tells what the workers do now.
+    void Control(const std::function<int(int)>& start, const std::function<Sample(int)>& sample);
     // Ends Control and every wait of a parked worker. Any thread.
     void End();
 

@@ -120,7 +120,7 @@ bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
             m_control.emplace([this] {
                 Guarded([this] {
                     m_inFlight->Control([this](int count) { return StartWorkers(count); },
-                                        [this](int level) { return BusyWorkers(level); });
+                                        [this](int level) { return SampleWorkers(level); });
                 });
             });
         } catch (const std::system_error&) {
@@ -143,11 +143,12 @@ int CParallelRun::StartWorkers(int count)
     return started;
 }
 
-// Of the first `level` workers, those neither waiting for a file nor for room for rows.
-double CParallelRun::BusyWorkers(int level) const
+// On the control thread: what the first `level` workers do now.
+CInFlight::Sample CParallelRun::SampleWorkers(int level) const
 {
     const int running = std::min(level, m_nWorkers + static_cast<int>(m_grown.size()));
-    return std::max(0, running - m_queue.IdleWorkers() - m_queue.HeldWaiting());
+    const int held = m_queue.HeldWaiting();
+    return {.busy = std::max(0, running - m_queue.IdleWorkers() - held), .heldWaiting = held};
 }
 
 void CParallelRun::Finish(RowSink& sink)

@@ -56,7 +56,7 @@ private:
     void Walk();
     void Work(int id);
     int StartWorkers(int count);
-    double BusyWorkers(int level) const;
+    CInFlight::Sample SampleWorkers(int level) const;
     void HandRows(RowSink& sink);
 
     const SearchRequest& m_request;

@@ -12,7 +12,7 @@ int CWorkerLevel::Next(const Stretch& stretch)
     if (m_probeFrom) {
         const int from = *m_probeFrom;
         m_probeFrom.reset();
-        if (rate < GAIN * m_rateBefore) {
+        if (rate <= m_rateBefore || rate < GAIN * m_rateBefore) {
             m_nLevel = from;
             m_nCooldown = COOLDOWN;
             return m_nLevel;
@@ -37,10 +37,12 @@ void CWorkerLevel::Cap(int most)
         m_probeFrom.reset();
 }
 
-// Whether the busy workers spent most of the stretch waiting rather than on a CPU.
+// Whether the busy workers spent most of the stretch waiting rather than on a CPU,
+// and not for room for rows.
 bool CWorkerLevel::Waited(const Stretch& stretch)
 {
-    return stretch.busyWorkers >= 1 && stretch.cpuSeconds < WAITING_SHARE * stretch.busyWorkers * stretch.seconds;
+    return stretch.heldWaiting == 0 && stretch.busyWorkers >= 1 &&
+           stretch.cpuSeconds < WAITING_SHARE * stretch.busyWorkers * stretch.seconds;
 }
 
 }  // namespace pelkin

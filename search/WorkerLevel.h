@@ -7,9 +7,11 @@ namespace pelkin {
 
 // How many workers a parallel search keeps running, decided stretch by stretch from
 // what they got done. While the running workers mostly wait (on a share, for the
-// network: together they use less than half a CPU each) the count doubles; the new
-// count stays when the work done per second rose by a tenth or more with it, else the
-// count goes back and is not raised again for COOLDOWN stretches. On a local disk or
+// network: together they use less than half a CPU each) and none waits for room for
+// its rows (then the output is what limits, and more workers would only hold more
+// files), the count doubles; the new count stays when the work done per second rose
+// by a tenth or more with it, else the count goes back and is not raised again for
+// COOLDOWN stretches. On a local disk or
 // in the page cache the workers keep their CPUs busy and the count stays where it
 // started; on a share with latency it climbs to as many requests in flight as the
 // share serves faster. No thread here: CInFlight feeds it.
@@ -21,6 +23,7 @@ public:
         std::uint64_t done = 0;   // listings and files completed
         double cpuSeconds = 0;    // CPU time the process used
         double busyWorkers = 0;   // running workers neither waiting for work nor for room for rows, on average
+        double heldWaiting = 0;   // workers waiting for room for their rows, on average
     };
 
     static constexpr double WAITING_SHARE = 0.5;

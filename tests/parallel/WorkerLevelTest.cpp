@@ -77,6 +77,21 @@ TEST(WorkerLevel, CapStopsTheRise)
     EXPECT_EQ(level.Next(Second(3, 100, 0)), 3);
 }
 
+// Workers waiting for room for their rows: the output limits, not the file system.
+TEST(WorkerLevel, RowsWaitingForRoomDoNotRaiseIt)
+{
+    CWorkerLevel level(4, 64);
+    EXPECT_EQ(level.Next(Stretch{.seconds = 1, .done = 10, .cpuSeconds = 0, .busyWorkers = 1, .heldWaiting = 3}), 4);
+}
+
+// A rise that gets nothing done at all is given back too.
+TEST(WorkerLevel, NothingDoneGivesTheRiseBack)
+{
+    CWorkerLevel level(4, 64);
+    ASSERT_EQ(level.Next(Second(4, 0, 0)), 8);
+    EXPECT_EQ(level.Next(Second(8, 0, 0)), 4);
+}
+
 // Workers that wait for work (none busy) are not waiting on the file system.
 TEST(WorkerLevel, IdleWorkersDoNotRaiseIt)
 {

@@ -97,6 +97,11 @@ void* Init(fuse_conn_info* connection, fuse_config* config)
 {
     config->use_ino = 1;
     config->kernel_cache = 0;
+    // Names and attributes are kept a while, as a share's client keeps them (NFS for
+    // up to a minute): a deep chain of folders is then looked up once, not once per
+    // request below it.
+    config->entry_timeout = 30;
+    config->attr_timeout = 30;
     // Many reads in flight at once, as a share serves them.
     connection->max_background = 1024;
     connection->congestion_threshold = 768;

@@ -48,6 +48,13 @@ struct Delay {
     long microseconds;
 };
 
+void PrintTo(const Delay& delay, std::ostream* out)
+{
+    *out << delay.name;
+}
+
+// The generated trees hold chains of folders thousands deep, whose listings can only
+// follow one another: their delay is the smallest a share has.
 class ShareOracle : public ::testing::TestWithParam<std::tuple<Delay, unsigned>> {};
 
 TEST_P(ShareOracle, RowsAreThoseOfOneThread)
@@ -62,7 +69,7 @@ TEST_P(ShareOracle, RowsAreThoseOfOneThread)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, ShareOracle,
-                         ::testing::Combine(::testing::Values(Delay{"NoDelay", 0}, Delay{"Delay1ms", 1000}),
+                         ::testing::Combine(::testing::Values(Delay{"NoDelay", 0}, Delay{"Delay200us", 200}),
                                             ::testing::Range(1U, 11U)),
                          [](const ::testing::TestParamInfo<std::tuple<Delay, unsigned>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
