@@ -16,10 +16,11 @@
 # j256 j1024 rg ugrep window"); CAP (seconds a run may take before it is cut off and
 # counted as "> CAP", default 300); BASELINE (a pelkin-find to run the -jN commands
 # with, e.g. one built from an earlier commit whose -j N was a fixed count; without
-# it they run this build, whose -j N is the count of workers it starts with).
+# it they run this build, whose -j N is the count of workers it starts with);
+# SHARE_BUILD (the build folder to use, default build/bench-share).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/bench-share
+build=${SHARE_BUILD:-$root/build/bench-share}
 corpora=$root/build/bench-corpus
 runs=${RUNS:-3}
 delays=${DELAYS:-200 1000 5000}

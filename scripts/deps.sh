@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     # engine tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # the share stand-in (a FUSE file system) for the share tests and bench/share.sh
+    libfuse3-dev fuse3
     # fuzzing and sanitizer runtimes
     clang libclang-rt-14-dev
     # desktop program
@@ -25,7 +27,7 @@ packages=(
     openbox weston dbus at-spi2-core python3-pyatspi adwaita-qt6 orca speech-dispatcher
 )
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(hyperfine ripgrep grep time linux-source-6.1 xz-utils python3)
+    packages+=(hyperfine ripgrep ugrep grep time linux-source-6.1 xz-utils python3 bc)
 fi
 
 missing=()
