@@ -20,6 +20,7 @@
 #include "cli/OutputBuffer.h"
 #include "cli/RowPrinter.h"
 #include "pelkin/Version.h"
+#include "search/OpenFileLimit.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
 
@@ -122,6 +123,8 @@ int Find(int argc, char** argv)
     settings.stop = &stop;
     settings.sinkFiles = OutputFiles();
     settings.firstMatchOnly = options.form == pelkin::FindOptions::Form::Files;
+    // On a share the search may grow to hundreds of workers, four descriptors each.
+    pelkin::RaiseOpenFileLimit();
     // On one thread (-j 1) this is the one-thread search itself.
     if (!pelkin::RunParallelSearch(options.request, printer, settings, {.threads = options.threads, .layout = &printer})) {
         PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
