@@ -91,7 +91,7 @@ mount_share() {
     local ready
     ready=$(mktemp -u /tmp/pelkin-share-ready.XXXXXX)
     mkfifo "$ready"
-    "$share_bin" --delay-us "$2" --ready-fd 3 "$1" "$mnt" 3>"$ready" &
+    "$share_bin" --delay-us "$2" --ready-fd 3 "$1" "$mnt" 3>"$ready" 2>>"$out/sharefs.log" &
     share_pid=$!
     if [[ -z "$(head -c 1 "$ready")" ]]; then
         rm -f "$ready"
@@ -153,7 +153,7 @@ python3 - "$out" "$cap" "$runs" <<'PY'
 import os, statistics, sys
 out, cap, runs = sys.argv[1], float(sys.argv[2]), sys.argv[3]
 figures = {}
-for name in sorted(os.listdir(out)):
+for name in sorted(n for n in os.listdir(out) if n.count(".") >= 2 and not n.endswith(".log")):
     tree, delay, tool = name.split(".", 2)
     values = [float(v) if v.strip() not in ("cap", "") else float("inf") for v in open(os.path.join(out, name))]
     figures.setdefault((tree, int(delay)), {})[tool] = values
