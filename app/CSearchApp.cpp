@@ -4,8 +4,9 @@
 #include <QThreadPool>
 
 #include "app/DesktopMetadata.h"
+#include "app/FreedMemory.h"
 #include "ui/CSearchDlg.h"
-#include "ui/DesktopOpener.h"
+#include "ui/paths/DesktopOpener.h"
 
 namespace pelkin {
 
@@ -19,6 +20,8 @@ CSearchApp::CSearchApp(int& argc, char** argv) : QApplication(argc, argv)
     // task costs more than the fill: a thread of its own does them all, one after the
     // other. Nothing else of the program uses that pool.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // The heap's settings are the process's: set once, before the first search.
+    GiveFreedMemoryBack();
 }
 
 CSearchApp::~CSearchApp() = default;

@@ -9,8 +9,8 @@
 
 #include <sys/stat.h>
 
-#include "ui/FolderBrowserDialog.h"
-#include "ui/FolderTreeModel.h"
+#include "ui/folders/FolderBrowserDialog.h"
+#include "ui/folders/FolderTreeModel.h"
 
 using namespace pelkin;
 
@@ -24,7 +24,7 @@ double Milliseconds(std::chrono::steady_clock::time_point since)
 void OpenAndTime(const char* what, const std::string& root, const std::string& select)
 {
     const auto start = std::chrono::steady_clock::now();
-    BrowseInfo info;
+    FolderBrowserOptions info;
     info.root = root;
     FolderBrowserDialog browser(info);
     browser.show();

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ui/resources/ResourceIds.h"
-#include "ui/CResultList.h"
+#include "ui/results/CResultList.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ warmup=${WARMUP:-2}
 cold_runs=${COLD_RUNS:-3}
 rows_runs=${ROWS_RUNS:-5}
 
-"$root/scripts/deps.sh" --bench
+"$root/scripts/deps.sh" bench
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor pelkin-cold-floor make_corpus >/dev/null

@@ -33,7 +33,7 @@ if ! [[ -r /dev/fuse && -w /dev/fuse ]]; then
     exit 0
 fi
 
-"$root/scripts/deps.sh" --bench
+"$root/scripts/deps.sh" bench test
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DPELKIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-sharefs window_bench >/dev/null

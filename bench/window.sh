@@ -23,7 +23,7 @@ corpora=$root/build/bench-corpus
 runs=${RUNS:-5}
 cold_runs=${COLD_RUNS:-3}
 
-"$root/scripts/deps.sh" --bench
+"$root/scripts/deps.sh" bench
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pelkin-find window_bench make_corpus >/dev/null

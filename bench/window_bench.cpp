@@ -34,7 +34,7 @@
 #include "ui/resources/ResourceIds.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
-#include "ui/CResultList.h"
+#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "cli/OutputBuffer.h"
 #include "cli/RowPrinter.h"
 #include "pelkin/Version.h"
+#include "search/FreeDescriptors.h"
 #include "search/OpenFileLimit.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
@@ -99,6 +100,13 @@ int Find(int argc, char** argv)
         return kExitTrouble;
     case pelkin::FindOptions::Action::Search:
         break;
+    }
+
+    // Fewer descriptors than the one-thread search holds would make folders and files
+    // fail to open one after the other, silently or as rows: no search is better.
+    if (pelkin::FreeDescriptorCount() < pelkin::SEARCH_DESCRIPTORS) {
+        PrintError("too few file descriptors (RLIMIT_NOFILE " + std::to_string(pelkin::DescriptorLimit()) + ")");
+        return kExitTrouble;
     }
 
     if (const int error = options.request.folder.empty() ? 0 : FolderError(options.request.folder)) {

@@ -1,33 +1,76 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Pelkin needs and that are missing.
+# Installs the Debian packages that one use of Pelkin's scripts needs and that are missing.
+#   scripts/deps.sh USE...   USE: run, test, package or bench (none: every use)
+#   run      build Pelkin and start it (scripts/run.sh)
+#   test     everything the test command does (scripts/test.sh, scripts/fuzz.sh):
+#            the tests, the sanitizers and fuzzing, the packages and their checks
+#   package  make the Debian packages (scripts/package.sh)
+#   bench    the benchmarks (bench/run.sh, bench/window.sh)
+#   scripts/deps.sh --list USE...   prints the packages instead, one a line
 # Safe to repeat: installed packages are left alone. Uses sudo when not root.
 set -euo pipefail
 
-packages=(
-    # build
+# Building Pelkin, and what the program itself calls on at run time.
+run=(
     cmake ninja-build g++ pkg-config
-    # engine tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    # the share stand-in (a FUSE file system) for the share tests and bench/share.sh
-    libfuse3-dev fuse3
-    # fuzzing and sanitizer runtimes
-    clang libclang-rt-14-dev
-    # desktop program
     qt6-base-dev qt6-base-dev-tools libgl-dev
     # the desktop's opener (double-click, F1, links) and Pelkin on Wayland
     xdg-utils qt6-wayland
-    # install checks and the screenshot
-    desktop-file-utils appstream xvfb xauth x11-apps x11-utils xdotool imagemagick
-    # the Debian package and its checks, the manual pages, the shell completions
-    dpkg-dev file lintian man-db groff-base bash-completion zsh fish
+)
+# The Debian packages, their checks, the manual pages and the shell completions.
+package=(
+    dpkg-dev debhelper file lintian man-db groff-base bash-completion zsh fish
+)
+# Everything the test command adds to building and packaging.
+test=(
+    # engine tests
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzzing and sanitizer runtimes
+    clang libclang-rt-14-dev
+    # searches on a file system served from user space, and the io_uring reader
+    libfuse3-dev fuse3 liburing-dev
+    # install checks
+    desktop-file-utils appstream
     # the packages installed on clean Debian roots
     mmdebstrap
-    # desktop checks: a window manager, Wayland, the accessibility bus, other styles,
-    # a screen reader and its speech service
+    # desktop checks: an X server, a window manager, Wayland, the accessibility bus,
+    # other styles, a screen reader and its speech service
+    xvfb xauth x11-apps x11-utils xdotool imagemagick
     openbox weston dbus at-spi2-core python3-pyatspi adwaita-qt6 orca speech-dispatcher
 )
-if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(hyperfine ripgrep ugrep grep time linux-source-6.1 xz-utils python3 bc)
+# The benchmarks: the other finders they compare with and the Linux tree they search.
+bench=(
+    libbenchmark-dev hyperfine ripgrep ugrep grep time linux-source-6.1 xz-utils python3 bc
+)
+
+list=false
+if [[ "${1:-}" == "--list" ]]; then
+    list=true
+    shift
+fi
+uses=("$@")
+if ((${#uses[@]} == 0)); then
+    uses=(run test package bench)
+fi
+
+packages=()
+for use in "${uses[@]}"; do
+    case "$use" in
+        run) packages+=("${run[@]}") ;;
+        test) packages+=("${run[@]}" "${package[@]}" "${test[@]}") ;;
+        package) packages+=("${run[@]}" "${package[@]}") ;;
+        bench) packages+=("${run[@]}" "${bench[@]}") ;;
+        *)
+            echo "deps.sh: unknown use '$use' (run, test, package or bench)" >&2
+            exit 2
+            ;;
+    esac
+done
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
+
+if $list; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
 fi
 
 missing=()

@@ -15,7 +15,7 @@ if ((${#targets[@]} == 0)); then
     targets=(wildcard search_run row_split)
 fi
 
-./scripts/deps.sh
+./scripts/deps.sh test
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

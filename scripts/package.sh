@@ -19,7 +19,7 @@ fi
 build=${1:-build/deb}
 shift || true
 
-./scripts/deps.sh
+./scripts/deps.sh package
 
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -l packaging/changelog -S Timestamp)

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/deps.sh
+./scripts/deps.sh run
 
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/run --parallel "$(nproc)"

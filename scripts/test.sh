@@ -32,7 +32,7 @@ print_stage_times() {
 }
 trap print_stage_times EXIT
 
-stage "what is missing installed" ./scripts/deps.sh
+stage "what is missing installed" ./scripts/deps.sh test
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -45,13 +45,18 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 # run_tests DIR [CTEST_OPTION...]
-# A test that fails is run once more: the desktop checks drive real X and Wayland
-# servers, a window manager and Orca, whose own deadlines a loaded machine can miss.
-# A test that fails twice fails the command; a first failure stays in the log.
+# Every test fails the command on its first failure, except those labelled desktop:
+# they drive real X and Wayland servers, a window manager and Orca, whose own
+# deadlines a loaded machine can miss, so one that fails is run once more (its first
+# failure stays in the log). Each such check says in its file what the second try is for.
 run_tests() {
     local dir=$1
     shift
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 --repeat until-pass:2 "$@"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 -LE '^desktop$' "$@"
+    if ctest --test-dir "$dir" -N -L '^desktop$' "$@" | grep -q '^ *Test *#'; then
+        ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 --repeat until-pass:2 \
+            -L '^desktop$' "$@"
+    fi
 }
 
 # build_and_test DIR [CMAKE_OPTION...] [-- CTEST_OPTION...]

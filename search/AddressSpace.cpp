@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pelkin {
@@ -15,17 +16,37 @@ constexpr std::uint64_t ARENA_RESERVE = 64ULL << 20;
 // A thread's stack when the default cannot be told.
 constexpr std::uint64_t USUAL_STACK = 8ULL << 20;
 
-// Bytes mapped now (the first field of /proc/self/statm, in pages); 0 when unknown.
-std::uint64_t MappedNow()
+// What the limits count now, from /proc/self/statm (in pages): all that is mapped
+// (RLIMIT_AS), and the private writable part of it with the stack (RLIMIT_DATA counts
+// that part, the stack aside). Zeros when unknown.
+struct Mapped {
+    std::uint64_t all = 0;
+    std::uint64_t data = 0;
+};
+
+Mapped MappedNow()
 {
     std::FILE* statm = std::fopen("/proc/self/statm", "re");
     if (statm == nullptr)
-        return 0;
-    unsigned long long pages = 0;
-    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+        return {};
+    unsigned long long pages[6] = {};
+    const bool read = std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &pages[0], &pages[1], &pages[2], &pages[3],
+                                  &pages[4], &pages[5]) == 6;
     std::fclose(statm);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    return read && pageSize > 0 ? pages * static_cast<std::uint64_t>(pageSize) : 0;
+    if (!read || pageSize <= 0)
+        return {};
+    const auto page = static_cast<std::uint64_t>(pageSize);
+    return Mapped{pages[0] * page, pages[5] * page};
+}
+
+// Room left under the soft limit of `resource` by `used` bytes; none without a limit.
+std::optional<std::uint64_t> RoomUnder(__rlimit_resource_t resource, std::uint64_t used)
+{
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
 std::uint64_t DefaultStack()
@@ -43,11 +64,12 @@ std::uint64_t DefaultStack()
 
 std::optional<std::uint64_t> FreeAddressSpace()
 {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return std::nullopt;
-    const std::uint64_t mapped = MappedNow();
-    return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+    const Mapped mapped = MappedNow();
+    const std::optional<std::uint64_t> all = RoomUnder(RLIMIT_AS, mapped.all);
+    const std::optional<std::uint64_t> data = RoomUnder(RLIMIT_DATA, mapped.data);
+    if (all && data)
+        return std::min(*all, *data);
+    return all ? all : data;
 }
 
 std::uint64_t ThreadAddressSpace(std::uint64_t stack)

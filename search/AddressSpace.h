@@ -5,8 +5,10 @@
 
 namespace pelkin {
 
-// Address space this process may still map under its RLIMIT_AS: the soft limit less
-// what is mapped now. None when there is no limit.
+// Address space this process may still map under its limits: the soft RLIMIT_AS less
+// what is mapped now, or the soft RLIMIT_DATA less what is mapped private and
+// writable now, whichever is less (memory a search allocates counts against both,
+// and so does a thread's stack). None when neither is limited.
 std::optional<std::uint64_t> FreeAddressSpace();
 
 // Address space a thread of a search takes besides what it allocates itself: the

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "search/ScanPlan.h"
-#include "search/UpToNul.h"
 
 namespace pelkin {
 
@@ -31,13 +30,13 @@ void FormatRow(std::string& row, const char* format, std::initializer_list<std::
 // Without an anchor (a find text holding CR, LF or 0x1A) every piece is tested.
 ScanPlan PlanFor(const SearchRequest& request)
 {
-    return MakeScanPlan(UpToNul(request.findText), request.matchCase).value_or(ScanPlan{});
+    return MakeScanPlan(request.findText, request.matchCase).value_or(ScanPlan{});
 }
 
 }  // namespace
 
 CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop)
-    : m_matcher(UpToNul(request.findText), request.matchCase, request.wholeWord),
+    : m_matcher(request.findText, request.matchCase, request.wholeWord),
       m_scanner(PlanFor(request), *this, settings.vectorWidth),
       m_readHook(settings.readHook),
       m_pStop(stop),

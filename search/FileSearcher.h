@@ -30,9 +30,9 @@ public:
         Left,              // left to be searched in its turn by another thread (see Search); nothing was handed on
     };
 
-    // Prepared for the request's find text and options, with the settings' vector
-    // width and read hook. `stop`, when given, is looked at before each read: once it
-    // is true, the file being searched ends there.
+    // Prepared for the request's find text (as searched: see AsSearched) and options,
+    // with the settings' vector width and read hook. `stop`, when given, is looked at
+    // before each read: once it is true, the file being searched ends there.
     CFileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop);
     ~CFileSearcher() override;
     CFileSearcher(const CFileSearcher&) = delete;

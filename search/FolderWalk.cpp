@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,9 @@ namespace pelkin {
 namespace {
 
 enum class EntryKind : unsigned char { Directory, File, NotRegular };
+
+// Bytes of a listing read at once.
+constexpr std::size_t LISTING_READ_SIZE = 32768;
 
 bool IsDotOrDotDot(const char* name)
 {
@@ -166,9 +170,12 @@ CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
     if (node.known && IsAncestor(node.parent, node.id))
         return State::Unlisted;
     std::string path = node.path;
-    alignas(dirent64) char buffer[32768];
+    // On the heap: a thread's stack may be a few KiB (ulimit -s), and the listing
+    // wants large reads.
+    const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(LISTING_READ_SIZE);
+    char* const buffer = block.get();
     for (;;) {
-        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        const ssize_t got = getdents64(fd, buffer, LISTING_READ_SIZE);
         if (got <= 0) {
             if (got < 0 && errno == EINTR)
                 continue;

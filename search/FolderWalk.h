@@ -35,10 +35,12 @@ namespace pelkin {
 //   practical bound).
 // - Entries the listing shows to be neither regular files nor folders (FIFOs,
 //   sockets, devices) are collected with a flag, so they are never opened.
-// - Any depth: folders are opened relative to the folder listed before them when
-//   they lie below it, else from their path, in pieces past PATH_MAX (see
-//   CParentFolder), so no system call receives a path of PATH_MAX bytes or more, and
-//   a lister holds one folder descriptor (three while it opens one).
+// - Any depth, through any number of links: folders are opened relative to the
+//   folder listed before them when they lie below it, else from their path, in
+//   pieces past PATH_MAX and in shorter ones where a lookup meets more links than
+//   the system follows in one (see CParentFolder and OpenPath), so no system call
+//   receives a path of PATH_MAX bytes or more, and a lister holds one folder
+//   descriptor (three while it opens one).
 //
 // One thread walks (Walk). Other threads may list folders ahead of it (ListAhead),
 // which changes nothing but the speed; a listing also tests its files against the

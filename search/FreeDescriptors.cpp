@@ -44,13 +44,20 @@ long OpenBelowByProbing(long limit)
 
 }  // namespace
 
-long FreeDescriptorCount()
+long DescriptorLimit()
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 0;
-    const long soft = limit.rlim_cur == RLIM_INFINITY ? COUNTED_LIMIT
-                                                      : static_cast<long>(std::min<rlim_t>(limit.rlim_cur, COUNTED_LIMIT));
+    return limit.rlim_cur == RLIM_INFINITY ? COUNTED_LIMIT
+                                           : static_cast<long>(std::min<rlim_t>(limit.rlim_cur, COUNTED_LIMIT));
+}
+
+long FreeDescriptorCount()
+{
+    const long soft = DescriptorLimit();
+    if (soft == 0)
+        return 0;
     long open = OpenBelowFromProc(soft);
     if (open < 0)
         open = OpenBelowByProbing(soft);

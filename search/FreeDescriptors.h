@@ -2,6 +2,15 @@
 
 namespace pelkin {
 
+// Descriptors the one-thread search holds at most at once: a folder held, and two
+// more while it reaches the next folder from it (OpenPath), or the file being read.
+// With fewer free it cannot search at all.
+inline constexpr long SEARCH_DESCRIPTORS = 3;
+
+// This process's soft RLIMIT_NOFILE, counted up to 1 << 20 (as FreeDescriptorCount
+// counts it); 0 when it cannot be told.
+long DescriptorLimit();
+
 // How many more descriptors this process may open now: its soft RLIMIT_NOFILE
 // (counted up to 1 << 20) less the descriptors already open below it. 0 when that
 // cannot be told.

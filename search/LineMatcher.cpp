@@ -37,7 +37,6 @@ bool EqualIgnoringAsciiCase(std::string_view text, std::string_view lower)
 LineMatcher::LineMatcher(std::string_view findText, bool matchCase, bool wholeWord)
     : m_bMatchCase(matchCase), m_bWholeWord(wholeWord)
 {
-    findText = UpToNul(findText);
     if (matchCase)
         m_strNeedle.assign(findText);
     else
@@ -107,7 +106,7 @@ bool LineMatcher::HasWord(std::string_view haystack) const
 
 bool MatchLine(std::string_view line, std::string_view findText, bool matchCase, bool wholeWord)
 {
-    return LineMatcher(findText, matchCase, wholeWord).Matches(UpToNul(line));
+    return LineMatcher(UpToNul(findText), matchCase, wholeWord).Matches(UpToNul(line));
 }
 
 bool ContainsText(std::string_view line, std::string_view findText, bool matchCase)

@@ -26,6 +26,8 @@ bool ContainsWord(std::string_view line, std::string_view findText, bool matchCa
 // buffer has grown to the longest line.
 class LineMatcher {
 public:
+    // `findText` is taken as it is: a search hands it over cut at its first NUL
+    // (AsSearched), and a text from the command line holds none.
     LineMatcher(std::string_view findText, bool matchCase, bool wholeWord);
 
     // MatchLine(line, findText, matchCase, wholeWord) for a line that holds no NUL.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -11,7 +11,6 @@
 #include "search/FreeDescriptors.h"
 #include "search/HeldRows.h"
 #include "search/ParentFolder.h"
-#include "search/UpToNul.h"
 
 namespace pelkin {
 
@@ -86,7 +85,7 @@ private:
 CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel)
     : m_request(request),
       m_settings(settings),
-      m_walk(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern))),
+      m_walk(request.folder, request.pattern),
       m_queue(parallel.heldRowLimit),
       m_pLayout(parallel.layout)
 {
@@ -104,9 +103,10 @@ bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
     m_readAhead.emplace(m_queue, readersAhead);
     m_inFlight.emplace(workers, mostWorkers);
     try {
-        m_threads.emplace_back([this] { Guarded([this] { Walk(); }); });
+        m_threads.reserve(static_cast<std::size_t>(workers) + 1);  // so that no started thread is dropped
+        m_threads.push_back(std::make_unique<CSearchThread>([this] { Guarded([this] { Walk(); }); }));
         for (int i = 0; i < workers; ++i)
-            m_threads.emplace_back([this, i] { Guarded([this, i] { Work(i); }); });
+            m_threads.push_back(std::make_unique<CSearchThread>([this, i] { Guarded([this, i] { Work(i); }); }));
     } catch (const std::system_error&) {
         if (m_threads.size() < 2) {
             StopAll();
@@ -117,7 +117,7 @@ bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
     m_nWorkers = static_cast<int>(m_threads.size()) - 1;
     if (m_inFlight->MayGrow()) {
         try {
-            m_control.emplace([this] {
+            m_control = std::make_unique<CSearchThread>([this] {
                 Guarded([this] {
                     m_inFlight->Control([this](int count) { return StartWorkers(count); },
                                         [this](int level) { return SampleWorkers(level); });
@@ -134,9 +134,10 @@ bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
 int CParallelRun::StartWorkers(int count)
 {
     int started = m_nWorkers + static_cast<int>(m_grown.size());
+    m_grown.reserve(static_cast<std::size_t>(std::max(0, count - m_nWorkers)));  // so that no started thread is dropped
     try {
         for (; started < count; ++started)
-            m_grown.emplace_back([this, started] { Guarded([this, started] { Work(started); }); });
+            m_grown.push_back(std::make_unique<CSearchThread>([this, started] { Guarded([this, started] { Work(started); }); }));
     } catch (const std::system_error&) {
         // As many as the system lets start.
     }
@@ -187,14 +188,14 @@ void CParallelRun::StopAll()
 void CParallelRun::JoinAll()
 {
     if (m_control) {
-        m_control->join();
+        m_control->Join();
         m_control.reset();
     }
-    for (std::thread& thread : m_threads)
-        thread.join();
+    for (const std::unique_ptr<CSearchThread>& thread : m_threads)
+        thread->Join();
     m_threads.clear();
-    for (std::thread& thread : m_grown)
-        thread.join();
+    for (const std::unique_ptr<CSearchThread>& thread : m_grown)
+        thread->Join();
     m_grown.clear();
     if (m_readAhead)
         m_readAhead->Stop();
@@ -269,7 +270,7 @@ void CParallelRun::HandRows(RowSink& sink)
     };
     const std::function<void()> checkStop = [&goOn] { goOn(); };
     const std::function<void()> idle = [&sink] { sink.Idle(); };
-    std::optional<CFileSearcher> own;
+    std::unique_ptr<CFileSearcher> own;  // on the heap: the caller's stack may be a few KiB
     std::string chunk;
     CFileQueue::Task retry;
     while (goOn()) {
@@ -286,7 +287,7 @@ void CParallelRun::HandRows(RowSink& sink)
         }
         case CFileQueue::Due::Retry: {
             if (!own)
-                own.emplace(m_request, m_settings, &m_queue.StopFlag());
+                own = std::make_unique<CFileSearcher>(m_request, m_settings, &m_queue.StopFlag());
             UntilStopped untilStopped(sink, goOn);
             own->Search(retry.path, retry.notRegular, untilStopped, false, checkStop);
             if (m_queue.Stopped())

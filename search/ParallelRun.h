@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "search/FileQueue.h"
@@ -14,6 +14,7 @@
 #include "search/ReadAhead.h"
 #include "search/RowSink.h"
 #include "search/SearchRun.h"
+#include "search/SearchThread.h"
 
 namespace pelkin {
 
@@ -26,7 +27,7 @@ namespace pelkin {
 // and the caller's thread hold three each.
 class CParallelRun {
 public:
-    // The request and the settings must outlive the run.
+    // The request (as searched: see AsSearched) and the settings must outlive the run.
     CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel);
     virtual ~CParallelRun();
     CParallelRun(const CParallelRun&) = delete;
@@ -67,9 +68,9 @@ private:
     std::optional<CInFlight> m_inFlight;    // made by Start
     RowLayout* m_pLayout;
     int m_nWorkers = 0;
-    std::vector<std::thread> m_threads;
-    std::optional<std::thread> m_control;   // CInFlight's, when more workers may start
-    std::vector<std::thread> m_grown;       // workers it started; only it adds to them until it is joined
+    std::vector<std::unique_ptr<CSearchThread>> m_threads;
+    std::unique_ptr<CSearchThread> m_control;              // CInFlight's, when more workers may start
+    std::vector<std::unique_ptr<CSearchThread>> m_grown;   // workers it started; only it adds to them until it is joined
     std::mutex m_errorMutex;
     std::exception_ptr m_error;
 };

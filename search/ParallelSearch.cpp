@@ -13,6 +13,7 @@
 #include "search/FreeDescriptors.h"
 #include "search/ParallelRun.h"
 #include "search/PassedRows.h"
+#include "search/SearchThread.h"
 
 namespace pelkin {
 
@@ -83,11 +84,12 @@ bool FinishOnOneThread(const SearchRequest& request, RowSink& sink, const Search
 bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings,
                        const ParallelSettings& parallel)
 {
-    if (!IsSearchable(request))
+    const SearchRequest searched = AsSearched(request);
+    if (!IsSearchable(searched))
         return false;
     const long freeDescriptors = parallel.threads < 2 ? 0 : FreeDescriptorCount();
     std::uint64_t room = RoomForThreads(parallel);
-    const std::uint64_t perWorker = ThreadAddressSpace() + WORKER_ADDRESS_SPACE;
+    const std::uint64_t perWorker = ThreadAddressSpace(CSearchThread::STACK_SIZE) + WORKER_ADDRESS_SPACE;
     const int workers = TakeThreads(room, perWorker, WorkersFor(parallel.threads, freeDescriptors));
     if (workers >= 2) {
         const int readers = TakeThreads(room, ThreadAddressSpace(READER_ADDRESS_SPACE),
@@ -98,7 +100,7 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
         try {
             ParallelSettings counted = parallel;
             counted.layout = passed.Layout();
-            CParallelRun run(request, settings, counted);
+            CParallelRun run(searched, settings, counted);
             if (run.Start(workers, readers, most)) {
                 const int started = run.Workers();
                 run.Finish(passed);
@@ -109,12 +111,12 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
         } catch (const std::bad_alloc&) {
             if (passed.SinkThrew())
                 throw;
-            return FinishOnOneThread(request, sink, settings, parallel, passed.Passed());
+            return FinishOnOneThread(searched, sink, settings, parallel, passed.Passed());
         }
     }
     if (parallel.report != nullptr)
         *parallel.report = ParallelReport{};
-    return RunSearch(request, sink, settings);
+    return RunSearch(searched, sink, settings);
 }
 
 int RunnableCpuCount()

@@ -56,7 +56,7 @@ struct ParallelSettings {
 inline constexpr int DESCRIPTORS_PER_WORKER = 4;
 inline constexpr int RESERVED_DESCRIPTORS = 8;
 
-// Under an address-space limit (RLIMIT_AS), what a worker is counted to take besides
+// Under a limit of memory (RLIMIT_AS or RLIMIT_DATA), what a worker is counted to take besides
 // its thread's stack and allocator arena (its buffers, with room to spare), what a
 // reader ahead's thread is counted to take for its stack, and what the run keeps
 // besides the held rows and the listings read ahead (the one-thread search's own needs).
@@ -83,7 +83,7 @@ inline constexpr std::uint64_t RUN_ADDRESS_SPACE = 32ULL << 20;
 // as ran at once (at most mostWorkers). Running out of descriptors in a worker never gives a row that
 // RunSearch would not give: the folder or file is dealt with again in its turn, by
 // the walk or by the caller's thread. Memory is counted too where the address space
-// is limited (RLIMIT_AS): fewer workers and readers ahead start, none when the room
+// is limited (RLIMIT_AS or RLIMIT_DATA): fewer workers and readers ahead start, none when the room
 // left does not allow two, and a run whose threads still run out of memory (a
 // std::bad_alloc of the run's own, not the sink's) is finished by RunSearch, which
 // hands the sink only the rows after those it already has. Returns what RunSearch

@@ -13,8 +13,9 @@ namespace pelkin {
 //
 // A folder is reached from the one held when its path starts with the held folder's
 // path, else from the start of its own path; a path of PATH_MAX bytes or more is
-// opened in pieces (OpenPath), so no system call receives one. At most one
-// descriptor is held between calls, three during one.
+// opened in pieces, and one through more links than one lookup follows in shorter
+// ones (OpenPath), so no system call receives the one or fails on the other. At
+// most one descriptor is held between calls, three during one.
 class CParentFolder {
 public:
     CParentFolder();

@@ -1,7 +1,6 @@
 #include "search/ScanPlan.h"
 
 #include "search/CaseFold.h"
-#include "search/UpToNul.h"
 
 namespace pelkin {
 
@@ -48,7 +47,6 @@ constexpr std::size_t MIN_ANCHOR_WITHOUT_WATCH = 3;
 
 std::optional<ScanPlan> MakeScanPlan(std::string_view findText, bool matchCase)
 {
-    findText = UpToNul(findText);
     if (findText.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string_view::npos) {
         return std::nullopt;
     }

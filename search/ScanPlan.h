@@ -18,7 +18,7 @@ struct ScanPlan {
     bool watchFoldToAscii = false;
 };
 
-// The plan for a find text (up to its first NUL), or none when no anchor can
+// The plan for a find text as searched (it holds no NUL: see AsSearched), or none when no anchor can
 // narrow the search: a find text holding CR, LF or 0x1A must be matched against
 // the translated pieces themselves, so every piece is tested.
 std::optional<ScanPlan> MakeScanPlan(std::string_view findText, bool matchCase);

@@ -1,5 +1,7 @@
 #include "search/SearchRun.h"
 
+#include <memory>
+
 #include "search/FileCollector.h"
 #include "search/FileSearcher.h"
 #include "search/UpToNul.h"
@@ -11,25 +13,35 @@ bool RunSearch(const SearchRequest& request, RowSink& sink)
     return RunSearch(request, sink, SearchSettings{});
 }
 
+SearchRequest AsSearched(const SearchRequest& request)
+{
+    SearchRequest searched = request;
+    for (std::string* text : {&searched.findText, &searched.folder, &searched.pattern})
+        text->resize(UpToNul(*text).size());
+    return searched;
+}
+
 bool IsSearchable(const SearchRequest& request)
 {
-    return !UpToNul(request.findText).empty() && !UpToNul(request.folder).empty() &&
-           !UpToNul(request.pattern).empty();
+    const SearchRequest searched = AsSearched(request);
+    return !searched.findText.empty() && !searched.folder.empty() && !searched.pattern.empty();
 }
 
 bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings)
 {
-    if (!IsSearchable(request))
+    const SearchRequest searched = AsSearched(request);
+    if (!IsSearchable(searched))
         return false;
 
     CFileCollector collector;
-    collector.Collect(std::string(UpToNul(request.folder)), std::string(UpToNul(request.pattern)));
+    collector.Collect(searched.folder, searched.pattern);
 
-    CFileSearcher searcher(request, settings, settings.stop);
+    // On the heap, as every buffer of a search: the caller's stack may be a few KiB.
+    const auto searcher = std::make_unique<CFileSearcher>(searched, settings, settings.stop);
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i) {
         if (settings.stop != nullptr && settings.stop->load())
             break;
-        searcher.Search(collector.m_arrFiles[i], collector.m_arrNotRegular[i], sink, false, {});
+        searcher->Search(collector.m_arrFiles[i], collector.m_arrNotRegular[i], sink, false, {});
     }
     return true;
 }

@@ -50,8 +50,13 @@ struct SearchSettings {
     bool firstMatchOnly = false;
 };
 
-// Whether the request can be searched: its find text, folder and pattern (each up
-// to its first NUL, as the system and the matcher see them) are none of them empty.
+// The request as a search takes it: its find text, folder and pattern each up to its
+// first NUL, as the system and the matcher see them. A search cuts its request once,
+// where it starts; the stages after it take the texts as they are.
+SearchRequest AsSearched(const SearchRequest& request);
+
+// Whether the request can be searched: its find text, folder and pattern (as
+// searched) are none of them empty.
 bool IsSearchable(const SearchRequest& request);
 
 // Runs one whole search on the caller's thread, handing every row to the sink

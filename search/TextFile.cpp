@@ -112,6 +112,8 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
             got = read(m_fd, buffer, size);
         } while (got < 0 && errno == EINTR);
     }
+    if (got > 0 && m_bSized && std::memchr(buffer, '\0', static_cast<std::size_t>(got)) != nullptr)
+        got = ReadAgain(buffer, static_cast<std::size_t>(got));
     if (got <= 0) {
         m_bEnded = true;
         m_bFailed = got < 0;
@@ -122,11 +124,28 @@ std::size_t TextFile::Read(char* buffer, std::size_t size)
     return static_cast<std::size_t>(got);
 }
 
+ssize_t TextFile::ReadAgain(char* buffer, std::size_t got)
+{
+    if (m_readHook)
+        m_readHook(m_nOffset);
+    const auto at = static_cast<off_t>(m_nOffset);
+    ssize_t again = 0;
+    do {
+        again = pread(m_fd, buffer, got, at);
+    } while (again < 0 && errno == EINTR);
+    // The next read goes on from the end of what counts, not of the first read.
+    if (again >= 0 && static_cast<std::size_t>(again) != got)
+        lseek(m_fd, at + again, SEEK_SET);
+    return again;
+}
+
 bool TextFile::StillHolds(const char* bytes, std::size_t count, std::uint64_t offset)
 {
-    char again[4096];
+    if (!m_pAgain)
+        m_pAgain = std::make_unique_for_overwrite<char[]>(AGAIN_SIZE);
+    char* const again = m_pAgain.get();
     while (count > 0 && m_fd >= 0) {
-        const std::size_t part = std::min(count, sizeof again);
+        const std::size_t part = std::min(count, AGAIN_SIZE);
         ssize_t got = 0;
         do {
             got = pread(m_fd, again, part, static_cast<off_t>(offset));

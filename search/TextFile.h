@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "search/FileIdentity.h"
@@ -17,9 +18,13 @@ namespace pelkin {
 // Opening never blocks and never makes a terminal the controlling one; anything that
 // is not a regular file once opened (FIFO, socket, device, directory) is refused.
 // The file is read with read(2), never mapped, so a file truncated while it is read
-// simply ends (a read may then come back short: the file ended there as it stood). It is read no further than the size it had when opened (a file that
-// grows while it is read, such as the search's own output, cannot keep the reading
-// going). A file that says it is empty is read to its end but no further than
+// simply ends (a read may then come back short: the file ended there as it stood).
+// A read that races a truncation may also bring NULs where the system cleared what
+// the read had not yet copied, bytes that no version of the file held: so a block
+// holding a NUL is read once more, and what the file holds there then (up to where
+// it then ends) is the block; a block without NULs is read once. It is read no
+// further than the size it had when opened (a file that grows while it is read, such
+// as the search's own output, cannot keep the reading going). A file that says it is empty is read to its end but no further than
 // UNSIZED_READ_LIMIT: the system's generated files report size 0, and some of them
 // (/proc/PID/pagemap) hold hundreds of gigabytes. Every read error counts as the end.
 class TextFile {
@@ -27,8 +32,8 @@ public:
     // Bytes read at most of a file that reports size 0.
     static constexpr std::uint64_t UNSIZED_READ_LIMIT = 64ULL << 20;
 
-    // Called before each read with the number of bytes read so far (tests use it to
-    // change the file while it is being read).
+    // Called before each read with the number of bytes read so far, a block read
+    // again included (tests use it to change the file while it is being read).
     using ReadHook = std::function<void(std::uint64_t offset)>;
 
     TextFile();
@@ -91,6 +96,10 @@ private:
     // or -1 on a read error); false when a plain read must follow (the bytes are not
     // in memory yet, or the file cannot be read so).
     bool ReadNoWait(char* buffer, std::size_t size, ssize_t& got);
+    // Reads the `got` bytes just read into `buffer` again, from the offset they were
+    // read at: how many there are now (-1 on a read error), the reading then going on
+    // after them.
+    ssize_t ReadAgain(char* buffer, std::size_t got);
 
     int m_fd = -1;
     bool m_bEnded = false;
@@ -104,6 +113,9 @@ private:
     ReadHook m_readHook;
     std::function<void()> m_diskWaitHook;
     bool m_bNoWait = false;         // this file takes reads that do not wait
+    // What StillHolds reads again, on the heap: a thread's stack may be a few KiB.
+    static constexpr std::size_t AGAIN_SIZE = 4096;
+    std::unique_ptr<char[]> m_pAgain;
 };
 
 }  // namespace pelkin

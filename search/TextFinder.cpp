@@ -34,9 +34,9 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
             c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
         }
     }
-    ChooseAnchors();
+    ChooseRareBytes();
     const bool stop = stopByte >= 0;
-    m_cStop = static_cast<unsigned char>(stop ? stopByte : 0);
+    m_keys.stop = static_cast<unsigned char>(stop ? stopByte : 0);
     switch (RunnableVectorWidth(width)) {
 #if PELKIN_X86_VECTORS
     case VectorWidth::Avx2:
@@ -47,14 +47,14 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
         break;
 #endif
     default:
-        m_pfnFind = stop ? &CTextFinder::FindScalar<true> : &CTextFinder::FindScalar<false>;
+        m_pfnFind = stop ? &CTextFinder::FindPlain<true> : &CTextFinder::FindPlain<false>;
         break;
     }
 }
 
 CTextFinder::~CTextFinder() = default;
 
-void CTextFinder::ChooseAnchors()
+void CTextFinder::ChooseRareBytes()
 {
     const auto rank = [this](std::size_t i) {
         const unsigned char c = static_cast<unsigned char>(m_strNeedle[i]);
@@ -72,7 +72,7 @@ void CTextFinder::ChooseAnchors()
             first = i;
         }
     }
-    // The second anchor: the rarest other position, preferring a different byte value.
+    // The second rare byte: the rarest other position, preferring a different byte value.
     std::size_t second = first;
     for (std::size_t i = 0; i < n; ++i) {
         if (i == first) {
@@ -88,12 +88,12 @@ void CTextFinder::ChooseAnchors()
             second = i;
         }
     }
-    m_nAnchor1 = first;
-    m_nAnchor2 = second;
-    m_cAnchor1 = static_cast<unsigned char>(m_strNeedle[first]);
-    m_cAnchor2 = static_cast<unsigned char>(m_strNeedle[second]);
-    m_cFold1 = (m_bIgnoreCase && IsAsciiLetter(m_cAnchor1)) ? 0x20 : 0;
-    m_cFold2 = (m_bIgnoreCase && IsAsciiLetter(m_cAnchor2)) ? 0x20 : 0;
+    m_keys.offset1 = first;
+    m_keys.offset2 = second;
+    m_keys.byte1 = static_cast<unsigned char>(m_strNeedle[first]);
+    m_keys.byte2 = static_cast<unsigned char>(m_strNeedle[second]);
+    m_keys.fold1 = (m_bIgnoreCase && IsAsciiLetter(m_keys.byte1)) ? 0x20 : 0;
+    m_keys.fold2 = (m_bIgnoreCase && IsAsciiLetter(m_keys.byte2)) ? 0x20 : 0;
 }
 
 bool CTextFinder::Verify(const char* at) const
@@ -115,138 +115,181 @@ const char* CTextFinder::Find(const char* begin, const char* end) const
     return m_pfnFind(*this, begin, end);
 }
 
-template <bool STOP>
-const char* CTextFinder::FindScalar(const CTextFinder& finder, const char* begin, const char* end)
-{
-    const std::size_t n = finder.m_strNeedle.size();
-    const char* at = begin;
-    for (; end - at >= static_cast<std::ptrdiff_t>(n); ++at) {
-        if (STOP && static_cast<unsigned char>(*at) == finder.m_cStop) {
-            return at;
-        }
-        const unsigned char a1 = static_cast<unsigned char>(at[finder.m_nAnchor1]) | finder.m_cFold1;
-        const unsigned char a2 = static_cast<unsigned char>(at[finder.m_nAnchor2]) | finder.m_cFold2;
-        if (a1 == finder.m_cAnchor1 && a2 == finder.m_cAnchor2 && finder.Verify(at)) {
-            return at;
-        }
+namespace {
+
+// The scan's kernels, one a width, in one shape: STEP starts a step from `at`, and
+// Candidates gives a mask of them (bit i: at + i) where both rare bytes match, or
+// where a stop byte is when STOP; every bit is then checked in full. Narrower is
+// the kernel that goes on with the rest of the buffer, shorter than a step plus the
+// needle. One loop, ScanWith, runs every kernel.
+struct PlainKernel {
+    static constexpr std::ptrdiff_t STEP = 1;
+
+    explicit PlainKernel(const CTextFinder::Keys& keys) : keys(keys) {}
+
+    template <bool STOP>
+    __attribute__((always_inline)) unsigned long long Candidates(const char* at) const
+    {
+        const bool stop = STOP && static_cast<unsigned char>(*at) == keys.stop;
+        const unsigned char a1 = static_cast<unsigned char>(at[keys.offset1]) | keys.fold1;
+        const unsigned char a2 = static_cast<unsigned char>(at[keys.offset2]) | keys.fold2;
+        return stop || (a1 == keys.byte1 && a2 == keys.byte2);
     }
-    if (STOP && at < end) {
-        if (const void* stop = std::memchr(at, finder.m_cStop, static_cast<std::size_t>(end - at))) {
-            return static_cast<const char*>(stop);
-        }
-    }
-    return end;
-}
+
+    const CTextFinder::Keys& keys;
+};
 
 #if PELKIN_X86_VECTORS
 
-namespace {
+struct Sse2Kernel {
+    static constexpr std::ptrdiff_t STEP = 16;
+    using Narrower = PlainKernel;
 
-// Candidate starts of the 16 positions from `at` (bit i: at + i), with the stop
-// bytes among those 16 bytes when STOP.
-template <bool STOP>
-inline unsigned CandidatesSse2(const char* at, std::size_t offset1, std::size_t offset2, __m128i anchor1,
-                               __m128i anchor2, __m128i fold1, __m128i fold2, __m128i stop)
-{
-    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset1));
-    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset2));
-    __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v1, fold1), anchor1),
-                                 _mm_cmpeq_epi8(_mm_or_si128(v2, fold2), anchor2));
-    if constexpr (STOP) {
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v0, stop));
+    explicit Sse2Kernel(const CTextFinder::Keys& keys)
+        : keys(keys),
+          byte1(_mm_set1_epi8(static_cast<char>(keys.byte1))),
+          byte2(_mm_set1_epi8(static_cast<char>(keys.byte2))),
+          fold1(_mm_set1_epi8(static_cast<char>(keys.fold1))),
+          fold2(_mm_set1_epi8(static_cast<char>(keys.fold2))),
+          stop(_mm_set1_epi8(static_cast<char>(keys.stop)))
+    {
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
 
-// The same for the 32 positions from `at`.
-template <bool STOP>
-__attribute__((target("avx2"))) inline std::uint32_t CandidatesAvx2(const char* at, std::size_t offset1,
-                                                                    std::size_t offset2, __m256i anchor1,
-                                                                    __m256i anchor2, __m256i fold1,
-                                                                    __m256i fold2, __m256i stop)
-{
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offset1));
-    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offset2));
-    __m256i hits = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, fold1), anchor1),
-                                    _mm256_cmpeq_epi8(_mm256_or_si256(v2, fold2), anchor2));
-    if constexpr (STOP) {
-        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v0, stop));
+    template <bool STOP>
+    __attribute__((always_inline)) unsigned long long Candidates(const char* at) const
+    {
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + keys.offset1));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + keys.offset2));
+        __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v1, fold1), byte1),
+                                     _mm_cmpeq_epi8(_mm_or_si128(v2, fold2), byte2));
+        if constexpr (STOP) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v0, stop));
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
     }
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
-}
+
+    const CTextFinder::Keys& keys;
+    __m128i byte1, byte2, fold1, fold2, stop;
+};
+
+// 32 starts a step; Avx2PairKernel takes two such steps at once.
+struct Avx2Kernel {
+    static constexpr std::ptrdiff_t STEP = 32;
+    using Narrower = Sse2Kernel;
+
+    __attribute__((target("avx2"))) explicit Avx2Kernel(const CTextFinder::Keys& keys)
+        : keys(keys),
+          byte1(_mm256_set1_epi8(static_cast<char>(keys.byte1))),
+          byte2(_mm256_set1_epi8(static_cast<char>(keys.byte2))),
+          fold1(_mm256_set1_epi8(static_cast<char>(keys.fold1))),
+          fold2(_mm256_set1_epi8(static_cast<char>(keys.fold2))),
+          stop(_mm256_set1_epi8(static_cast<char>(keys.stop)))
+    {
+    }
+
+    template <bool STOP>
+    __attribute__((target("avx2"))) unsigned long long Candidates(const char* at) const
+    {
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + keys.offset1));
+        const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + keys.offset2));
+        __m256i hits = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, fold1), byte1),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(v2, fold2), byte2));
+        if constexpr (STOP) {
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v0, stop));
+        }
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+    }
+
+    const CTextFinder::Keys& keys;
+    __m256i byte1, byte2, fold1, fold2, stop;
+};
+
+struct Avx2PairKernel : Avx2Kernel {
+    static constexpr std::ptrdiff_t STEP = 64;
+    using Narrower = Avx2Kernel;
+
+    using Avx2Kernel::Avx2Kernel;
+
+    template <bool STOP>
+    __attribute__((target("avx2"))) unsigned long long Candidates(const char* at) const
+    {
+        const unsigned long long low = Avx2Kernel::Candidates<STOP>(at);
+        const unsigned long long high = Avx2Kernel::Candidates<STOP>(at + 32);
+        return low | (high << 32);
+    }
+};
+
+#endif  // PELKIN_X86_VECTORS
 
 }  // namespace
 
+// The first of the candidates in `mask` (bit i: base + i) that is a stop byte or a
+// verified occurrence, or nullptr.
 template <bool STOP>
-inline const char* CTextFinder::Resolve(const CTextFinder& finder, unsigned long long mask, const char* base)
+__attribute__((always_inline)) inline const char* CTextFinder::Resolve(const CTextFinder& finder,
+                                                                         unsigned long long mask, const char* base)
 {
     for (; mask != 0; mask &= mask - 1) {
         const char* candidate = base + __builtin_ctzll(mask);
-        if ((STOP && static_cast<unsigned char>(*candidate) == finder.m_cStop) || finder.Verify(candidate)) {
+        if ((STOP && static_cast<unsigned char>(*candidate) == finder.m_keys.stop) || finder.Verify(candidate)) {
             return candidate;
         }
     }
     return nullptr;
 }
 
-template <bool STOP>
-const char* CTextFinder::FindSse2(const CTextFinder& finder, const char* begin, const char* end)
+// Steps through [begin, end) while every start of a step has the whole needle before
+// end, then hands the rest to the narrower kernel; the plain kernel ends with the
+// stop bytes among the last needle-length bytes.
+template <class KERNEL, bool STOP>
+__attribute__((always_inline)) inline const char* CTextFinder::ScanWith(const CTextFinder& finder, const char* begin,
+                                                                          const char* end)
 {
-    const std::size_t n = finder.m_strNeedle.size();
-    const __m128i anchor1 = _mm_set1_epi8(static_cast<char>(finder.m_cAnchor1));
-    const __m128i anchor2 = _mm_set1_epi8(static_cast<char>(finder.m_cAnchor2));
-    const __m128i fold1 = _mm_set1_epi8(static_cast<char>(finder.m_cFold1));
-    const __m128i fold2 = _mm_set1_epi8(static_cast<char>(finder.m_cFold2));
-    const __m128i stop = _mm_set1_epi8(static_cast<char>(finder.m_cStop));
+    const KERNEL kernel(finder.m_keys);
+    const std::ptrdiff_t reach = static_cast<std::ptrdiff_t>(finder.m_strNeedle.size()) + KERNEL::STEP - 1;
     const char* at = begin;
-    // Every candidate of a block of 16 starts must fit wholly before end.
-    while (end - at >= static_cast<std::ptrdiff_t>(n + 15)) {
-        unsigned long long mask = CandidatesSse2<STOP>(at, finder.m_nAnchor1, finder.m_nAnchor2, anchor1, anchor2,
-                                                       fold1, fold2, stop);
-        if (const char* hit = Resolve<STOP>(finder, mask, at)) {
-            return hit;
-        }
-        at += 16;
-    }
-    return FindScalar<STOP>(finder, at, end);
-}
-
-template <bool STOP>
-__attribute__((target("avx2"))) const char* CTextFinder::FindAvx2(const CTextFinder& finder, const char* begin,
-                                                                  const char* end)
-{
-    const std::size_t n = finder.m_strNeedle.size();
-    const std::size_t offset1 = finder.m_nAnchor1;
-    const std::size_t offset2 = finder.m_nAnchor2;
-    const __m256i anchor1 = _mm256_set1_epi8(static_cast<char>(finder.m_cAnchor1));
-    const __m256i anchor2 = _mm256_set1_epi8(static_cast<char>(finder.m_cAnchor2));
-    const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(finder.m_cFold1));
-    const __m256i fold2 = _mm256_set1_epi8(static_cast<char>(finder.m_cFold2));
-    const __m256i stop = _mm256_set1_epi8(static_cast<char>(finder.m_cStop));
-    const char* at = begin;
-    // 64 starts per step; every candidate of a step must fit wholly before end.
-    while (end - at >= static_cast<std::ptrdiff_t>(n + 63)) {
-        const std::uint64_t low = CandidatesAvx2<STOP>(at, offset1, offset2, anchor1, anchor2, fold1, fold2, stop);
-        const std::uint64_t high =
-            CandidatesAvx2<STOP>(at + 32, offset1, offset2, anchor1, anchor2, fold1, fold2, stop);
-        unsigned long long mask = low | (high << 32);
+    for (; end - at >= reach; at += KERNEL::STEP) {
+        const unsigned long long mask = kernel.template Candidates<STOP>(at);
         if (__builtin_expect(mask != 0, 0)) {
             if (const char* hit = Resolve<STOP>(finder, mask, at)) {
                 return hit;
             }
         }
-        at += 64;
     }
-    if (end - at >= static_cast<std::ptrdiff_t>(n + 31)) {
-        unsigned long long mask = CandidatesAvx2<STOP>(at, offset1, offset2, anchor1, anchor2, fold1, fold2, stop);
-        if (const char* hit = Resolve<STOP>(finder, mask, at)) {
-            return hit;
+    if constexpr (KERNEL::STEP > 1) {
+        return ScanWith<typename KERNEL::Narrower, STOP>(finder, at, end);
+    } else {
+        if (STOP && at < end) {
+            if (const void* stop = std::memchr(at, finder.m_keys.stop, static_cast<std::size_t>(end - at))) {
+                return static_cast<const char*>(stop);
+            }
         }
-        at += 32;
+        return end;
     }
-    return FindSse2<STOP>(finder, at, end);
+}
+
+template <bool STOP>
+const char* CTextFinder::FindPlain(const CTextFinder& finder, const char* begin, const char* end)
+{
+    return ScanWith<PlainKernel, STOP>(finder, begin, end);
+}
+
+#if PELKIN_X86_VECTORS
+
+template <bool STOP>
+const char* CTextFinder::FindSse2(const CTextFinder& finder, const char* begin, const char* end)
+{
+    return ScanWith<Sse2Kernel, STOP>(finder, begin, end);
+}
+
+// Flattened: the AVX2 kernels are inlined here, where their instructions may run.
+template <bool STOP>
+__attribute__((target("avx2"), flatten)) const char* CTextFinder::FindAvx2(const CTextFinder& finder,
+                                                                           const char* begin, const char* end)
+{
+    return ScanWith<Avx2PairKernel, STOP>(finder, begin, end);
 }
 
 #endif  // PELKIN_X86_VECTORS

@@ -27,18 +27,30 @@ public:
     // first stop byte in [begin, end) when that comes first, or end.
     const char* Find(const char* begin, const char* end) const;
 
+    // What the scan compares at each start, derived from the needle: the bytes at two
+    // of its rarest positions (lowered for a letter when ignoring case) and the stop byte.
+    struct Keys {
+        std::size_t offset1 = 0;
+        std::size_t offset2 = 0;
+        unsigned char byte1 = 0;
+        unsigned char byte2 = 0;
+        unsigned char fold1 = 0;  // 0x20 when the byte is a letter compared in either case
+        unsigned char fold2 = 0;
+        unsigned char stop = 0;
+    };
+
 private:
     using FindFunction = const char* (*)(const CTextFinder&, const char*, const char*);
 
-    void ChooseAnchors();
+    void ChooseRareBytes();
     bool Verify(const char* at) const;
 
-    // The first set bit of `mask` (bit i: base + i) that is a stop byte or a verified
-    // occurrence, or nullptr.
     template <bool STOP>
     static const char* Resolve(const CTextFinder& finder, unsigned long long mask, const char* base);
+    template <class KERNEL, bool STOP>
+    static const char* ScanWith(const CTextFinder& finder, const char* begin, const char* end);
     template <bool STOP>
-    static const char* FindScalar(const CTextFinder& finder, const char* begin, const char* end);
+    static const char* FindPlain(const CTextFinder& finder, const char* begin, const char* end);
 #if PELKIN_X86_VECTORS
     template <bool STOP>
     static const char* FindSse2(const CTextFinder& finder, const char* begin, const char* end);
@@ -48,13 +60,7 @@ private:
 
     std::string m_strNeedle;  // ASCII letters lowered when m_bIgnoreCase
     bool m_bIgnoreCase;
-    std::size_t m_nAnchor1 = 0;
-    std::size_t m_nAnchor2 = 0;
-    unsigned char m_cAnchor1 = 0;  // the anchor byte (lowered for a letter when ignoring case)
-    unsigned char m_cAnchor2 = 0;
-    unsigned char m_cFold1 = 0;  // 0x20 when the anchor is a letter compared in either case
-    unsigned char m_cFold2 = 0;
-    unsigned char m_cStop = 0;
+    Keys m_keys;
     FindFunction m_pfnFind = nullptr;
 };
 

@@ -15,14 +15,14 @@
 #include "ui/resources/ResourceIds.h"
 #include "ui/resources/ResourceImages.h"
 #include "search/ParallelSearch.h"
-#include "ui/AnchorPoint.h"
-#include "ui/CAboutBox.h"
-#include "ui/CFolderPicker.h"
-#include "ui/DataExchange.h"
-#include "ui/DesktopOpener.h"
-#include "ui/PathText.h"
-#include "ui/SystemMenu.h"
-#include "ui/WindowMenuKeys.h"
+#include "ui/dialog/AnchorPoint.h"
+#include "ui/about/CAboutBox.h"
+#include "ui/folders/CFolderPicker.h"
+#include "ui/dialog/DataExchange.h"
+#include "ui/paths/DesktopOpener.h"
+#include "ui/paths/PathText.h"
+#include "ui/dialog/SystemMenu.h"
+#include "ui/dialog/WindowMenuKeys.h"
 
 namespace pelkin {
 
@@ -51,22 +51,6 @@ bool IsSystemMenuKey(const QEvent* event)
     return IsAltSpace(*event) || IsKeyboardMenuRequest(*event);
 }
 
-// glibc raises its trim threshold after every large block freed (to tens of MiB),
-// and a heap keeps a free top below it resident. Fixed at glibc's own start value,
-// the memory a search freed goes back to the system once the search is over. The
-// heaps of the search's threads give their free tops back only as a block is freed
-// into them, which small blocks kept aside for reuse (fastbins) never are: without
-// those, what the threads freed last goes back too, instead of staying resident
-// once they have ended (malloc_trim leaves those heaps' tops alone). Nor does a heap
-// keep a pad of free memory beyond its top as it trims (128 KiB by default, in each
-// of a search's many heaps).
-void GiveFreedMemoryBack()
-{
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    mallopt(M_MXFAST, 0);
-    mallopt(M_TOP_PAD, 0);
-}
-
 // What a screen reader says of the result list after a search.
 QString RowCountText(int rows)
 {
@@ -82,7 +66,6 @@ CSearchDlg::CSearchDlg(QWidget* parent)
       m_pSystemMenu(new SystemMenu(this))
 {
     m_listResults.SetOwner(this);
-    GiveFreedMemoryBack();
 }
 
 CSearchDlg::~CSearchDlg() = default;
@@ -230,9 +213,9 @@ void CSearchDlg::OnDblclkResults(int row)
 void CSearchDlg::OnCustomdrawResults(ResultCellDraw& cell)
 {
     cell.clrTextBk = QColor(0, 0, 0);
-    if (cell.subItem == 0)
+    if (cell.column == 0)
         cell.clrText = kFileNameColour;
-    else if (cell.subItem == 1)
+    else if (cell.column == 1)
         cell.clrText = kLineNumberColour;
     else
         cell.clrText = kLineColour;
@@ -248,21 +231,21 @@ void CSearchDlg::OnBrowse()
     }
 }
 
-void CSearchDlg::OnSysCommand(unsigned nID, std::intptr_t)
+void CSearchDlg::OnSysCommand(unsigned command, std::intptr_t)
 {
-    switch (nID & 0xFFF0) {
+    switch (command & 0xFFF0) {
     case IDM_ABOUT: {
         CAboutBox about(this);
         about.DoModal();
         break;
     }
-    case COMMAND_RESTORE:
+    case COMMAND_SHOW_NORMAL:
         showNormal();
         break;
-    case COMMAND_MINIMIZE:
+    case COMMAND_SHOW_MINIMIZED:
         showMinimized();
         break;
-    case COMMAND_MAXIMIZE:
+    case COMMAND_SHOW_MAXIMIZED:
         showMaximized();
         break;
     case COMMAND_CLOSE:

@@ -8,9 +8,9 @@
 #include <QIcon>
 
 #include "search/SearchRun.h"
-#include "ui/CAnchorDialog.h"
-#include "ui/CResultList.h"
-#include "ui/ResultListOwner.h"
+#include "ui/dialog/CAnchorDialog.h"
+#include "ui/results/CResultList.h"
+#include "ui/results/ResultListOwner.h"
 
 namespace pelkin {
 
@@ -49,7 +49,7 @@ public:
 
     // A command of the system menu: the window commands, and the About box for every
     // identifier whose value with the low four bits cleared is IDM_ABOUT.
-    void OnSysCommand(unsigned nID, std::intptr_t lParam = 0);
+    void OnSysCommand(unsigned command, std::intptr_t parameter = 0);
 
     // The picture shown while the minimised window is dragged.
     const QIcon& OnQueryDragIcon() const { return m_hIcon; }

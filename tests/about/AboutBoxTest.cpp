@@ -15,8 +15,8 @@
 #include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
-#include "ui/CAboutBox.h"
-#include "ui/CLinkLabel.h"
+#include "ui/about/CAboutBox.h"
+#include "ui/about/CLinkLabel.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;

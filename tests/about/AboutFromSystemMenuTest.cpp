@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "ui/resources/ResourceIds.h"
-#include "ui/CAboutBox.h"
+#include "ui/about/CAboutBox.h"
 #include "ui/CSearchDlg.h"
-#include "ui/SystemMenu.h"
+#include "ui/dialog/SystemMenu.h"
 
 using namespace pelkin;
 

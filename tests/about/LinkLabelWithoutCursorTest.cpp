@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "ui/CAboutBox.h"
-#include "ui/CLinkLabel.h"
+#include "ui/about/CAboutBox.h"
+#include "ui/about/CLinkLabel.h"
 
 using namespace pelkin;
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/CAnchorDialog.h"
+#include "ui/dialog/CAnchorDialog.h"
 
 using namespace pelkin;
 

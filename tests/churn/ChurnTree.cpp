@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "tests/churn/ChurnWriter.h"
@@ -44,8 +45,14 @@ std::string ChurnTree::File(int folder, int file) const
     return Folder(folder) + "/f" + std::to_string(file) + ".txt";
 }
 
+std::string ChurnTree::NumberedFile() const
+{
+    return m_strRoot + "/numbered.txt";
+}
+
 void ChurnTree::Make(std::mt19937& random) const
 {
+    WriteWhole(NumberedFile(), NumberedLines());
     for (int folder = 0; folder < FOLDERS; ++folder) {
         if (mkdir(Folder(folder).c_str(), 0755) != 0)
             throw std::runtime_error("cannot make " + Folder(folder));
@@ -64,6 +71,27 @@ std::string ChurnTree::Lines(std::size_t count, std::mt19937& random)
         text += body + Hex(Checksum(body)) + '\n';
     }
     return text;
+}
+
+std::string ChurnTree::NumberedLines()
+{
+    std::string text;
+    for (int number = 1; number <= NUMBERED_LINES; ++number) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%s L%06d ", FIND_TEXT, number);
+        std::string body = head;
+        body.resize(kBody, '.');
+        text += body + Hex(Checksum(body)) + '\n';
+    }
+    return text;
+}
+
+long ChurnTree::NumberIn(std::string_view line)
+{
+    const std::string_view head = FIND_TEXT;
+    if (!IsWholeLine(line) || !line.starts_with(head) || line.substr(head.size(), 2) != " L")
+        return 0;
+    return std::strtol(std::string(line.substr(head.size() + 2, 6)).c_str(), nullptr, 10);
 }
 
 bool ChurnTree::IsWholeLine(std::string_view text)

@@ -40,6 +40,17 @@ void ChurnWriter::Run()
         ChangeOnce();
 }
 
+void ChurnWriter::RewriteNumbered()
+{
+    const std::string file = m_tree.NumberedFile();
+    const std::string lines = ChurnTree::NumberedLines();
+    for (;;) {
+        const std::size_t keep = m_random() % (ChurnTree::NUMBERED_LINES + 1) * ChurnTree::LINE_SIZE;
+        if (truncate(file.c_str(), static_cast<off_t>(keep)) == 0)
+            WriteWhole(file, std::string_view(lines).substr(keep), O_APPEND);
+    }
+}
+
 void ChurnWriter::ChangeOnce()
 {
     const int folderIndex = static_cast<int>(m_random() % ChurnTree::FOLDERS);

@@ -18,13 +18,17 @@ bool WriteWhole(const std::string& path, std::string_view bytes, int flags = O_T
 // One of the writers that change a ChurnTree while it is searched, each change one
 // that keeps every file whole lines: written anew with one write, appended to,
 // truncated to whole lines, renamed away and back, replaced through a rename, its
-// folder renamed away and back or replaced by a link to itself.
+// folder renamed away and back or replaced by a link to itself; or the one that
+// rewrites the numbered file in place.
 class ChurnWriter {
 public:
     ChurnWriter(const ChurnTree& tree, unsigned seed) : m_tree(tree), m_random(seed) {}
 
     // Changes the tree until the process is killed (run it in a child of its own).
     [[noreturn]] void Run();
+    // Truncates the tree's numbered file to a line boundary and writes the rest back,
+    // again and again until the process is killed: every version holds line N in its place.
+    [[noreturn]] void RewriteNumbered();
 
 private:
     void ChangeOnce();

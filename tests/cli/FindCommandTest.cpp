@@ -383,14 +383,23 @@ TEST(FindCommand, ManyRowsAllArriveThroughTheBlockBuffer)
     for (int i = 0; i < 200000; ++i)
         content += "foo " + std::to_string(i) + "\n";
     dir.WriteFile("big.txt", content);
-    const ProgramResult r = RunFind({"foo", dir.Path()});
-    EXPECT_EQ(r.exitCode, 0);
+    const ProgramResult one = RunFind({"-j", "1", "foo", dir.Path()});
+    ASSERT_EQ(one.exitCode, 0);
     std::size_t lines = 0;
-    for (char c : r.out)
+    for (char c : one.out)
         lines += c == '\n';
-    EXPECT_EQ(lines, 200000u);
+    ASSERT_EQ(lines, 200000u);
     const std::string last = dir / "big.txt:200000:foo 199999\n";
-    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
+    ASSERT_EQ(one.out.substr(one.out.size() - last.size()), last);
+    // With threads the output is the one-thread run's, byte for byte.
+    for (const std::vector<std::string>& threads : {std::vector<std::string>{}, std::vector<std::string>{"-j", "4"}}) {
+        std::vector<std::string> args = threads;
+        args.insert(args.end(), {"foo", dir.Path()});
+        const ProgramResult r = RunFind(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == one.out) << "threads: " << (threads.empty() ? "default" : threads[1]);
+    }
 }
 
 }  // namespace

@@ -322,17 +322,43 @@ INSTANTIATE_TEST_SUITE_P(Table, MatchMarkerCases, ::testing::Values(
     MarkCase{"a b", "a b", false, true, "a b"}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return "case" + std::to_string(info.index); });
 
+// SIGPIPE ignored while it lives, as pelkin-find has it, and then as it was before.
+class SigpipeIgnored {
+public:
+    SigpipeIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &m_before);
+    }
+    ~SigpipeIgnored() { sigaction(SIGPIPE, &m_before, nullptr); }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+private:
+    struct sigaction m_before {};
+};
+
 TEST(OutputBuffer, ReportsAFailedWrite)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);
-    signal(SIGPIPE, SIG_IGN);
-    OutputBuffer out(fds[1], 4);
-    out.Append("more than four bytes");
-    EXPECT_FALSE(out.Flush());
-    EXPECT_EQ(out.Error(), EPIPE);
-    close(fds[1]);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGPIPE, nullptr, &before), 0);
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[0]);
+        const SigpipeIgnored ignored;
+        OutputBuffer out(fds[1], 4);
+        out.Append("more than four bytes");
+        EXPECT_FALSE(out.Flush());
+        EXPECT_EQ(out.Error(), EPIPE);
+        close(fds[1]);
+    }
+    // The tests after this one find SIGPIPE as it was.
+    struct sigaction after {};
+    ASSERT_EQ(sigaction(SIGPIPE, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 }  // namespace

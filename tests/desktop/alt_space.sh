@@ -3,6 +3,8 @@
 # bindings), real Alt+Space opens Pelkin's window menu in the main window, and in
 # the About box and the folder browser it never presses the focused button.
 # Usage: alt_space.sh PELKIN
+# The test command gives it a second try: the keys and the pictures go through the
+# X server and openbox, processes of their own that a loaded machine may keep waiting.
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
 need import convert compare

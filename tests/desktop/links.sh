@@ -1,23 +1,18 @@
 #!/usr/bin/env bash
 # The About box's links with the real pointer and the desktop's real opener
-# (xdg-open, from xdg-utils, handing web and mail links to $BROWSER here): a link
-# opens exactly when the left button is released over it, whatever was pressed.
+# (xdg-open, from xdg-utils, handing web and mail links to the handler the session
+# names for them, see own_link_handler): a link opens exactly when the left button
+# is released over it, whatever was pressed.
 # Usage: links.sh PELKIN
+# The test command gives it a second try: it waits on the X server, openbox and
+# xdg-open, each a process of its own that a loaded machine may keep waiting.
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
-need import convert compare
-
-# The "browser" writes down what it is given, one line a call.
-cat >"$work/browser" <<SCRIPT
-#!/bin/sh
-printf '%s\n' "\$1" >>"$work/opened"
-SCRIPT
-chmod +x "$work/browser"
-: >"$work/opened"
+need import convert compare xdg-open
 
 start_x
 xdotool mousemove 0 0
-start_pelkin BROWSER="$work/browser"
+start_pelkin
 open_about_by_pointer
 
 # The links are the two lowest runs of blue rows (the icon above has blue in it too).
@@ -34,7 +29,7 @@ on() { echo "--window $about $1 $2"; }
 xdotool mousemove $(on "$web_x" "$web_y") mousedown 1 mousemove $(on $away_x $away_y) mouseup 1
 # Pressed away, released on the mail link: it opens.
 xdotool mousemove $(on $away_x $away_y) mousedown 1 mousemove $(on "$mail_x" "$mail_y") mouseup 1
-wait_for 60 "the mail link to open (is xdg-utils installed?)" grep -q '^mailto:' "$work/opened"
+wait_for 60 "the mail link to open" grep -q '^mailto:' "$work/opened"
 # A click on the web link opens it.
 xdotool mousemove $(on "$web_x" "$web_y") click 1
 wait_for 60 "the web link to open" grep -q '^http' "$work/opened"

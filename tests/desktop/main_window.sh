@@ -4,6 +4,8 @@
 # centred on the screen, its window class the one its desktop entry names; and it
 # is still a dialog to its user (Escape ends it).
 # Usage: main_window.sh PELKIN DESKTOP_FILE
+# The test command gives it a second try: it waits on the X server and openbox to
+# map, frame and place the window, each a process of its own on a loaded machine.
 PELKIN=$1
 DESKTOP_FILE=$2
 source "$(dirname "$0")/session.sh"

@@ -4,6 +4,8 @@
 # window menu, real keys from the X server, also from the find box, whose own menu
 # they would otherwise open.
 # Usage: menu_keys.sh PELKIN
+# The test command gives it a second try: the keys go through the X server and
+# openbox, processes of their own that a loaded machine may keep waiting.
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
 

@@ -4,6 +4,9 @@
 # A check skips (exit 77) only when a tool it needs is not installed.
 set -euo pipefail
 
+# The checks' Python halves write no bytecode beside them: a check leaves the tree as it was.
+export PYTHONDONTWRITEBYTECODE=1
+
 skip() {
     echo "SKIPPED: $*"
     exit 77
@@ -53,10 +56,17 @@ wait_for() {
 # (Alt+Space opens its own window menu, as desktops do).
 start_x() {
     need Xvfb openbox xdotool xprop xwininfo
-    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+        XDG_RUNTIME_DIR=$work/runtime
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
+    # Only the system's own folders beside the check's (no folders a caller's session
+    # added), and no desktop environment named, so that the opener goes its plain way.
+    export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
+    unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID \
+        MATE_DESKTOP_SESSION_ID
+    own_link_handler
     # No session bus unless a check starts one: nothing autolaunches a bus that outlives it.
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
     # X servers starting at the same moment (other checks, other sessions on the
@@ -68,6 +78,41 @@ start_x() {
         echo "the X server or the window manager did not come up (attempt $attempt); starting again" >&2
     done
     fail "no X server with a window manager after three attempts"
+}
+
+# own_link_handler: web and mail links go to a handler of the check's own, named the
+# default for http, https and mailto in the check's mimeapps.list, so that no browser
+# or mail client installed on the machine answers in its place. It writes each link
+# down, one a line, in $work/opened; $BROWSER, the opener's last resort, writes
+# "fallback LINK" there, which no check takes for an opened link.
+own_link_handler() {
+    local applications=$XDG_DATA_HOME/applications
+    mkdir -p "$applications"
+    cat >"$work/link-handler" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+SCRIPT
+    cat >"$work/fallback-browser" <<SCRIPT
+#!/bin/sh
+printf 'fallback %s\n' "\$1" >>"$work/opened"
+SCRIPT
+    chmod +x "$work/link-handler" "$work/fallback-browser"
+    cat >"$applications/pelkin-check-links.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Links of the desktop check
+Exec=$work/link-handler %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;
+NoDisplay=true
+ENTRY
+    cat >"$XDG_CONFIG_HOME/mimeapps.list" <<LIST
+[Default Applications]
+x-scheme-handler/http=pelkin-check-links.desktop
+x-scheme-handler/https=pelkin-check-links.desktop
+x-scheme-handler/mailto=pelkin-check-links.desktop
+LIST
+    export BROWSER=$work/fallback-browser
+    : >"$work/opened"
 }
 
 # start_x_once [OPENBOX_CONFIG]: one X server and openbox on it; false when openbox

@@ -2,6 +2,8 @@
 # A WAYLAND_DISPLAY whose socket is gone, beside an X display that answers: Pelkin
 # starts on X without a word on its error output and ends normally.
 # Usage: stale_wayland.sh PELKIN
+# The test command gives it a second try: it waits on the X server and openbox,
+# processes of their own that a loaded machine may keep waiting.
 PELKIN=$1
 source "$(dirname "$0")/session.sh"
 

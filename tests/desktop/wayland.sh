@@ -3,6 +3,8 @@
 # a keyboard and a pointer) and without X, Pelkin starts natively on Wayland
 # without a warning, and its window carries the desktop entry's app id and its title.
 # Usage: wayland.sh PELKIN DESKTOP_FILE
+# The test command gives it a second try: it waits on the X server and a nested
+# weston, processes of their own that a loaded machine may keep waiting.
 PELKIN=$1
 DESKTOP_FILE=$2
 source "$(dirname "$0")/session.sh"

@@ -31,7 +31,8 @@ TEST_P(LineMatcherCases, FreeFunctionPreparedFormAndReferenceAgree)
     EXPECT_EQ(MatchLine(c.line, c.findText, c.matchCase, c.wholeWord), c.matches);
     EXPECT_EQ(c.wholeWord ? ContainsWord(c.line, c.findText, c.matchCase) : ContainsText(c.line, c.findText, c.matchCase),
               c.matches);
-    LineMatcher prepared(c.findText, c.matchCase, c.wholeWord);
+    // The prepared form takes texts as a search hands them over: cut at their first NUL.
+    LineMatcher prepared(c.findText.substr(0, c.findText.find('\0')), c.matchCase, c.wholeWord);
     const std::string line = c.line.substr(0, c.line.find('\0'));
     EXPECT_EQ(prepared.Matches(line), c.matches);
     EXPECT_EQ(prepared.Matches(line), c.matches);  // the reused buffer changes nothing

@@ -104,6 +104,20 @@ TEST(SearchRun, LineIsShownUpToItsFirstNulAndSeparatorBytesStayInIt)
     EXPECT_EQ(Search(dir, Request("foo", dir.Path())), "~/a.txt|1|foo\n~/a.txt|2|foo|more\\n\n");
 }
 
+// A search cuts its texts at their first NUL where it starts: what follows the NUL
+// (here a line feed, which would make every piece be tested) takes no part.
+TEST(SearchRun, TextsEndAtTheirFirstNul)
+{
+    TempDir dir;
+    dir.WriteFile("a.txt", "x foo\nbar\nFOO\n");
+    dir.WriteFile("b.h", "foo\n");
+    EXPECT_EQ(Search(dir, Request(std::string("foo\0\nbar", 8), dir.Path(), "*.txt")), "~/a.txt|1|x foo\\n\n~/a.txt|3|FOO\\n\n");
+    EXPECT_EQ(Search(dir, Request(std::string("FOO\0x", 5), dir.Path(), "*", true)), "~/a.txt|3|FOO\\n\n");
+    EXPECT_EQ(Search(dir, Request("foo", dir.Path(), std::string("*.h\0*", 5))), "~/b.h|1|foo\\n\n");
+    EXPECT_EQ(Search(dir, Request("foo", std::string(dir.Path()) + std::string("\0/none", 6), "*.txt")),
+              "~/a.txt|1|x foo\\n\n~/a.txt|3|FOO\\n\n");
+}
+
 TEST(SearchRun, OptionsReachTheMatcher)
 {
     TempDir dir;

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TextFinderAtWidth : public ::testing::TestWithParam<VectorWidth> {};
 
-// Random haystacks over a small alphabet give many near misses for every anchor choice.
+// Random haystacks over a small alphabet give many near misses for every choice of rare bytes.
 TEST_P(TextFinderAtWidth, AgreesWithNaiveSearchOnRandomText)
 {
     const VectorWidth width = GetParam();

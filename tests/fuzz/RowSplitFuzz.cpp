@@ -9,7 +9,7 @@
 #include "tests/fuzz/FuzzReport.h"
 #include "tests/reference/ReferenceSplit.h"
 #include "search/RowSink.h"
-#include "ui/RowStore.h"
+#include "ui/results/RowStore.h"
 
 namespace {
 

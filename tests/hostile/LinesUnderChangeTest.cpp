@@ -5,7 +5,9 @@
 // file that ends where the writer's copy stopped, such as 16 bytes short of a page),
 // a file cut below what was read, one that grows back page by page, NULs read where a
 // truncation cleared a page (from where the read's copy had got to, such as a page of
-// the reader's memory that starts 16 bytes short of one of the file's). Every case runs
+// the reader's memory that starts 16 bytes short of one of the file's), and NULs where
+// lines were cleared and written back before the block holding them was read again
+// (the hook runs before that read too). Every case runs
 // through every search entry point and every vector width.
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +73,15 @@ std::string ClearedFrom(std::size_t end)
     return kA.substr(0, end) + std::string(kPage - end % kPage, '\0');
 }
 
+// `text` with NULs from `from` up to `to`, as a read racing a truncation and a
+// rewrite of the lines shows it.
+std::string Cleared(const std::string& text, std::size_t from, std::size_t to)
+{
+    std::string cleared = text;
+    cleared.replace(from, to - from, to - from, '\0');
+    return cleared;
+}
+
 const ChangeCase kCases[] = {
     // A rewrite seen part-way, then whole: the line read in two parts is of two versions.
     {"ShortOfAPageThenWrittenAnew", kA, {kA.substr(0, kPage - 16), kB}, WholeLinesOf(kA, kPage - 16)},
@@ -86,6 +97,14 @@ const ChangeCase kCases[] = {
     // NULs read in place of the end of a line the truncation cut off: no row of its start.
     {"NulsWhereACutLineWas", kA, {ClearedFrom(2 * kPage - 16), kA.substr(0, 2 * kPage - 64)},
      WholeLinesOf(kA, 2 * kPage - 16)},
+    // NULs read where a truncation cleared lines that were written back before the
+    // block was read again: the lines the file holds, each with its number (the NULs
+    // took the place of line feeds, and so of lines in the count).
+    {"NulsWhereLinesWereWrittenBack", kA, {Cleared(kA, 1000, kPage), kA}, kA},
+    // The same, and when read again the file ends inside that block: up to there.
+    {"NulsThenTheFileEndsInTheirBlock", kA, {Cleared(kA, 1000, kPage), kA.substr(0, 640)}, kA.substr(0, 640)},
+    // NULs in a later block, up to its end: the earlier block stands, this one is read again.
+    {"NulsInALaterBlock", kLong, {Step(), Cleared(kLong, kBlock + 5000, kBlock + 3 * kPage), kLong}, kLong},
     // NULs that the file holds: the line up to them is a row, as in any file.
     {"NulsTheFileHolds", ClearedFrom(kPage - 16) + kA.substr(kPage), {}, ClearedFrom(kPage - 16) + kA.substr(kPage)},
 };

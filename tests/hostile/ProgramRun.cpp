@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +24,15 @@ long long NowMs()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+// Sets both limits of `resource` to `value`; 0 keeps them.
+void SetLimit(__rlimit_resource_t resource, std::uint64_t value)
+{
+    if (value == 0)
+        return;
+    const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    setrlimit(resource, &limit);
 }
 
 // The environment changes of ProgramOptions::environment, made in the child.
@@ -67,14 +77,12 @@ int OpenTerminal(int master)
     ChangeEnvironment(options.environment);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
         _exit(126);
-    if (options.maxOpenFiles > 0) {
-        rlimit limit{static_cast<rlim_t>(options.maxOpenFiles), static_cast<rlim_t>(options.maxOpenFiles)};
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    if (options.maxAddressSpace > 0) {
-        rlimit limit{static_cast<rlim_t>(options.maxAddressSpace), static_cast<rlim_t>(options.maxAddressSpace)};
-        setrlimit(RLIMIT_AS, &limit);
-    }
+    SetLimit(RLIMIT_NOFILE, static_cast<std::uint64_t>(options.maxOpenFiles));
+    SetLimit(RLIMIT_AS, options.maxAddressSpace);
+    SetLimit(RLIMIT_DATA, options.maxData);
+    SetLimit(RLIMIT_STACK, options.maxStack);
+    if (options.fixedAddresses)
+        personality(ADDR_NO_RANDOMIZE);
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));

@@ -23,6 +23,12 @@ struct ProgramOptions {
     std::string stdoutPath;     // standard output to this file instead of a pipe
     int maxOpenFiles = 0;       // RLIMIT_NOFILE; 0 keeps the limit
     std::uint64_t maxAddressSpace = 0;  // RLIMIT_AS in bytes; 0 keeps the limit
+    std::uint64_t maxData = 0;          // RLIMIT_DATA in bytes; 0 keeps the limit
+    std::uint64_t maxStack = 0;         // RLIMIT_STACK in bytes; 0 keeps the limit
+    // The program's stack starts at the same place every run (no address randomization,
+    // which moves it by up to some KiB within its limit): a small stack limit then
+    // leaves the program the same room each time.
+    bool fixedAddresses = false;
     bool appendStdout = false;  // with stdoutPath: appended to instead of emptied
     bool stdoutTerminal = false;  // standard output a terminal (a raw pseudo-terminal), read into `out`
     bool stderrToStdout = false;  // standard error goes where standard output goes

@@ -17,7 +17,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "tests/support_ui/WindowSearchSteps.h"
-#include "ui/CResultList.h"
+#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 
 using namespace pelkin;

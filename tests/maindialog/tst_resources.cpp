@@ -14,7 +14,7 @@
 #include "ui/resources/ResourceImages.h"
 #include "ui/resources/Resources.h"
 #include "ui/resources/VersionInfo.h"
-#include "ui/TemplateDialog.h"
+#include "ui/dialog/TemplateDialog.h"
 #include "pelkin/Version.h"
 
 using namespace pelkin;
@@ -88,12 +88,12 @@ void ResourcesTest::searchDialogControls_data()
     auto row = [](int i, int id, const char* className, const char* text, QRect r) {
         QTest::addRow("%d", i) << i << id << QString::fromLatin1(className) << QString::fromUtf8(text) << r;
     };
-    row(0, IDC_NONE, "QLabel", "Find What : ", {3, 8, 40, 8});
+    row(0, NO_CONTROL_ID, "QLabel", "Find What : ", {3, 8, 40, 8});
     row(1, IDC_FIND_WHAT, "QLineEdit", "", {46, 4, 156, 12});
     row(2, IDC_FIND, "QPushButton", "&Find", {208, 4, 50, 14});
-    row(3, IDC_NONE, "QLabel", "File Types :", {3, 22, 37, 8});
+    row(3, NO_CONTROL_ID, "QLabel", "File Types :", {3, 22, 37, 8});
     row(4, IDC_FILE_TYPES, "QComboBox", "", {46, 21, 156, 80});
-    row(5, IDC_NONE, "QLabel", "In Folder : ", {3, 42, 34, 8});
+    row(5, NO_CONTROL_ID, "QLabel", "In Folder : ", {3, 42, 34, 8});
     row(6, IDC_FOLDER, "QLineEdit", "", {46, 38, 156, 12});
     row(7, IDC_BROWSE, "QPushButton", "...", {208, 37, 50, 14});
     row(8, IDC_RESULTS, "QTreeView", "", {0, 80, 262, 108});

@@ -10,7 +10,7 @@
 
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
-#include "ui/CResultList.h"
+#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/resources/ResourceIds.h"
 

@@ -10,7 +10,7 @@
 #include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CSearchDlg.h"
-#include "ui/SystemMenu.h"
+#include "ui/dialog/SystemMenu.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;

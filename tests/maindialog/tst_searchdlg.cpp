@@ -22,9 +22,9 @@
 #include "tests/support/RecordingSink.h"
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
-#include "ui/CResultList.h"
+#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
-#include "ui/SystemMenu.h"
+#include "ui/dialog/SystemMenu.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;
@@ -244,7 +244,7 @@ void SearchDlgTest::controlsStandAtTheirTemplatePlaces()
     const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
     QCOMPARE(m_dlg->size(), m_dlg->DialogUnitsToPixels(0, 0, t->cx, t->cy).size());
     for (const ControlTemplate& c : t->controls) {
-        if (c.id == IDC_NONE)
+        if (c.id == NO_CONTROL_ID)
             continue;
         const QRect placed = m_dlg->GetDlgItem(c.id)->geometry();
         const QRect mapped = m_dlg->DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
@@ -761,7 +761,7 @@ void SearchDlgTest::systemMenuCommands()
 
 void SearchDlgTest::minimisedWindowShowsTheIconCentred()
 {
-    m_dlg->OnSysCommand(COMMAND_MINIMIZE);
+    m_dlg->OnSysCommand(COMMAND_SHOW_MINIMIZED);
     QVERIFY(m_dlg->isMinimized());
     // The dialog's own painting, where the system shows the minimised window.
     QImage shot(m_dlg->size(), QImage::Format_ARGB32);
@@ -851,9 +851,9 @@ void SearchDlgTest::controlsKeepTheirPlacesUnderEveryStyle()
     const DialogTemplate* t = FindDialogTemplate(IDD_SEARCH_DIALOG);
     QList<QWidget*> placed;
     for (const ControlTemplate& c : t->controls) {
-        if (c.id != IDC_NONE)
+        if (c.id != NO_CONTROL_ID)
             placed << dlg.GetDlgItem(c.id);
-        if (c.id == IDC_NONE || c.kind == ControlKind::CheckBox)
+        if (c.id == NO_CONTROL_ID || c.kind == ControlKind::CheckBox)
             continue;
         const QRect mapped = dlg.DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
         const QRect geometry = dlg.GetDlgItem(c.id)->geometry();

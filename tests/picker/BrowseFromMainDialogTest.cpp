@@ -21,10 +21,10 @@
 
 #include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/FolderBrowserSteps.h"
-#include "ui/CResultList.h"
+#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
-#include "ui/FolderBrowserDialog.h"
-#include "ui/FolderTreeModel.h"
+#include "ui/folders/FolderBrowserDialog.h"
+#include "ui/folders/FolderTreeModel.h"
 
 using namespace pelkin;
 using test::WhenBrowserShows;

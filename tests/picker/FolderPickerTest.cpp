@@ -21,9 +21,9 @@
 
 #include "tests/support_ui/FolderBrowserSteps.h"
 #include "tests/support_ui/KeySteps.h"
-#include "ui/CFolderPicker.h"
-#include "ui/FolderBrowserDialog.h"
-#include "ui/FolderTreeModel.h"
+#include "ui/folders/CFolderPicker.h"
+#include "ui/folders/FolderBrowserDialog.h"
+#include "ui/folders/FolderTreeModel.h"
 
 using namespace pelkin;
 using test::WhenBrowserShows;

@@ -8,9 +8,9 @@
 
 #include "search/RowSink.h"
 #include "search/Vectorization.h"
-#include "ui/CellText.h"
-#include "ui/CellWidthMeter.h"
-#include "ui/RowStore.h"
+#include "ui/results/CellText.h"
+#include "ui/results/CellWidthMeter.h"
+#include "ui/results/RowStore.h"
 
 using namespace pelkin;
 using Rows = std::vector<std::string>;

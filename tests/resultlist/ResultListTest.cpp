@@ -19,11 +19,11 @@
 
 #include "ui/resources/ResourceIds.h"
 #include "ui/resources/Resources.h"
-#include "ui/CResultList.h"
-#include "ui/CellText.h"
-#include "ui/FocusMarker.h"
-#include "ui/ResultCellDelegate.h"
-#include "ui/RowStore.h"
+#include "ui/results/CResultList.h"
+#include "ui/results/CellText.h"
+#include "ui/results/FocusMarker.h"
+#include "ui/results/ResultCellDelegate.h"
+#include "ui/results/RowStore.h"
 
 using namespace pelkin;
 using Strings = std::vector<std::string>;
@@ -92,7 +92,7 @@ public:
     void OnCustomdrawResults(ResultCellDraw& cell) override
     {
         cell.clrTextBk = Qt::black;
-        cell.clrText = cell.subItem == 0 ? QColor(128, 128, 255) : Qt::red;
+        cell.clrText = cell.column == 0 ? QColor(128, 128, 255) : Qt::red;
         asked.push_back(cell);
     }
     std::vector<ResultCellDraw> asked;
@@ -799,7 +799,7 @@ private slots:
         bool sawCell = false;
         for (const ResultCellDraw& cell : owner.asked) {
             QCOMPARE(cell.clrTextBk, QColor(Qt::black));
-            sawCell = sawCell || (cell.row == 2 && cell.subItem == 1);
+            sawCell = sawCell || (cell.row == 2 && cell.column == 1);
         }
         QVERIFY(sawCell);
         list->SetOwner(nullptr);

@@ -10,7 +10,7 @@
 
 #include "search/RowSink.h"
 #include "tests/reference/ReferenceSplit.h"
-#include "ui/RowStore.h"
+#include "ui/results/RowStore.h"
 
 using namespace pelkin;
 

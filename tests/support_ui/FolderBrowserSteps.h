@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "ui/FolderBrowserDialog.h"
+#include "ui/folders/FolderBrowserDialog.h"
 
 namespace pelkin::test {
 

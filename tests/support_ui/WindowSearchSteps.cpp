@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "ui/resources/ResourceIds.h"
-#include "ui/CResultList.h"
+#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
-#include "ui/PathText.h"
-#include "ui/ResultModel.h"
+#include "ui/paths/PathText.h"
+#include "ui/results/ResultModel.h"
 
 namespace pelkin::test {
 

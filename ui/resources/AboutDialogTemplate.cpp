@@ -17,9 +17,9 @@ constexpr ControlTemplate kAboutControls[] = {
     {IDOK, ControlKind::DefPushButton, "OK", 58, 70, 50, 14, kDefPushButtonStyle},
     {IDC_ABOUT_WEB, ControlKind::Static, kMakerWebAddress, 28, 36, 128, 8, kGroupStaticStyle},
     {IDC_ABOUT_MAIL, ControlKind::Static, kMakerMailAddress, 50, 48, 100, 8, kGroupStaticStyle},
-    {IDC_NONE, ControlKind::Static, kNoticeLine, 43, 18, 115, 8, kGroupStaticStyle},
-    {IDC_NONE, ControlKind::Static, "Pelkin Version 1.0", 48, 3, 90, 8, kGroupStaticStyle},
-    {IDC_NONE, ControlKind::Icon, "128", 9, 6, 20, 20, kIconStyle},
+    {NO_CONTROL_ID, ControlKind::Static, kNoticeLine, 43, 18, 115, 8, kGroupStaticStyle},
+    {NO_CONTROL_ID, ControlKind::Static, "Pelkin Version 1.0", 48, 3, 90, 8, kGroupStaticStyle},
+    {NO_CONTROL_ID, ControlKind::Icon, "128", 9, 6, 20, 20, kIconStyle},
 };
 
 constexpr DialogTemplate kAboutTemplate = {

@@ -4,7 +4,7 @@
 namespace pelkin {
 
 // A control that the code never looks up, such as a label.
-inline constexpr int IDC_NONE = -1;
+inline constexpr int NO_CONTROL_ID = -1;
 // The buttons and keys that accept and dismiss a dialog.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

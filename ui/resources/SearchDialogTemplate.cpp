@@ -21,12 +21,12 @@ constexpr std::uint32_t kDialogExStyle = 0x00040000;  // taskbar button
 
 // Template order, which is the tab order. The combo box's height includes its drop-down list.
 constexpr ControlTemplate kControls[] = {
-    {IDC_NONE, ControlKind::Static, "Find What : ", 3, 8, 40, 8, kLabelStyle},
+    {NO_CONTROL_ID, ControlKind::Static, "Find What : ", 3, 8, 40, 8, kLabelStyle},
     {IDC_FIND_WHAT, ControlKind::Edit, "", 46, 4, 156, 12, kEditStyle},
     {IDC_FIND, ControlKind::DefPushButton, "&Find", 208, 4, 50, 14, kFindStyle},
-    {IDC_NONE, ControlKind::Static, "File Types :", 3, 22, 37, 8, kLabelStyle},
+    {NO_CONTROL_ID, ControlKind::Static, "File Types :", 3, 22, 37, 8, kLabelStyle},
     {IDC_FILE_TYPES, ControlKind::ComboBox, "", 46, 21, 156, 80, kComboStyle},
-    {IDC_NONE, ControlKind::Static, "In Folder : ", 3, 42, 34, 8, kLabelStyle},
+    {NO_CONTROL_ID, ControlKind::Static, "In Folder : ", 3, 42, 34, 8, kLabelStyle},
     {IDC_FOLDER, ControlKind::Edit, "", 46, 38, 156, 12, kEditStyle},
     {IDC_BROWSE, ControlKind::PushButton, "...", 208, 37, 50, 14, kBrowseStyle},
     {IDC_RESULTS, ControlKind::ListView, "List1", 0, 80, 262, 108, kListStyle},

@@ -1,0 +1,41 @@
+#include "search/SearchThread.h"
+
+#include <system_error>
+#include <utility>
+
+namespace pelkin {
+
+CSearchThread::CSearchThread(std::function<void()> body) : m_body(std::move(body))
+{
+    pthread_attr_t attributes;
+    int error = pthread_attr_init(&attributes);
+    if (error == 0) {
+        error = pthread_attr_setstacksize(&attributes, STACK_SIZE);
+        if (error == 0)
+            error = pthread_create(&m_thread, &attributes, &CSearchThread::Main, this);
+        pthread_attr_destroy(&attributes);
+    }
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "cannot start a search thread");
+    m_bJoinable = true;
+}
+
+CSearchThread::~CSearchThread()
+{
+    Join();
+}
+
+void CSearchThread::Join()
+{
+    if (m_bJoinable)
+        pthread_join(m_thread, nullptr);
+    m_bJoinable = false;
+}
+
+void* CSearchThread::Main(void* self)
+{
+    static_cast<CSearchThread*>(self)->m_body();
+    return nullptr;
+}
+
+}  // namespace pelkin
