@@ -129,6 +129,28 @@ void PlatformFailureHandler(QtMsgType type, const QMessageLogContext& context, c
     std::_Exit(1);
 }
 
+std::string Joined(const std::set<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
+// The platforms QT_QPA_PLATFORM names that are not installed, each in quotes; empty
+// when it names none such (or is not set).
+std::string UnknownPlatforms(const std::set<std::string>& installed)
+{
+    if (!Value("QT_QPA_PLATFORM"))
+        return {};
+    std::string unknown;
+    for (const std::string& candidate : CandidatePlatforms()) {
+        if (!installed.contains(PlatformName(candidate)))
+            unknown += (unknown.empty() ? "\"" : ", \"") + PlatformName(candidate) + "\"";
+    }
+    return unknown;
+}
+
 }  // namespace
 
 std::set<std::string> InstalledPlatforms()
@@ -169,7 +191,16 @@ std::string FindPlatforms(const std::set<std::string>& installed)
 
 std::string NoDesktopMessage(const std::set<std::string>& installed)
 {
-    std::string message = kNoDesktopMessage;
+    std::string message;
+    const std::string unknown = UnknownPlatforms(installed);
+    if (!unknown.empty()) {
+        message = "Pelkin cannot start: QT_QPA_PLATFORM names " + unknown + ", not installed here (installed: " +
+                  Joined(installed) + "). Unset it to use the desktop session, or name one of those.\n";
+        // The platform's name is what is wrong when a desktop session answers.
+        if (CanStart("xcb") || WaylandDisplayAnswers())
+            return message;
+    }
+    message += kNoDesktopMessage;
     if (!installed.contains("wayland") && WaylandDisplayAnswers())
         message += "A Wayland display answers, but Qt's Wayland platform is not installed "
                    "(on Debian: the package qt6-wayland).\n";

@@ -19,8 +19,10 @@ std::set<std::string> InstalledPlatforms();
 // X; with it, the platforms it names. Empty when none can start.
 std::string FindPlatforms(const std::set<std::string>& installed);
 
-// What the program says, on its error output, when there is no desktop session, with
-// a hint when a Wayland display answers but Qt's Wayland platform is not installed.
+// What the program says, on its error output, when no platform can start: that there is
+// no desktop session, with a hint when a Wayland display answers but Qt's Wayland
+// platform is not installed; and first, the platforms QT_QPA_PLATFORM names that are
+// not installed, alone when a desktop session answers (their names are what is wrong).
 std::string NoDesktopMessage(const std::set<std::string>& installed);
 
 // While the application object is being made: a platform that fails to start after all

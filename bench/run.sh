@@ -5,7 +5,8 @@
 # commands. Then the whole-tree case on 1, 2, 4, 8 and all CPUs, the default against
 # one thread on one and on two CPUs, many rows (every line with an 'e', into a file
 # and into a pipe), their peak memory on 1 to 1024 threads against the stated bound,
-# the time to the first row, and a cold-cache case against the cold
+# the time to the first row (many rows; one match early, on one thread against the
+# walk, into a pipe and on a terminal), and a cold-cache case against the cold
 # floor (the walk's files read by many readers at once) when the page cache can be
 # dropped.
 #
@@ -29,10 +30,11 @@ rows_runs=${ROWS_RUNS:-5}
 "$root/scripts/deps.sh" bench
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKIN_BUILD_UI=OFF -DBUILD_TESTING=OFF -DPELKIN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor pelkin-cold-floor make_corpus >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target pelkin-find pelkin-floor pelkin-cold-floor pelkin-walk-time make_corpus >/dev/null
 find_bin=$build/cli/pelkin-find
 floor_bin=$build/bench/pelkin-floor
 cold_floor_bin=$build/bench/pelkin-cold-floor
+walk_bin=$build/bench/pelkin-walk-time
 
 corpus=${1:-}
 if [[ -z "$corpus" ]]; then
@@ -213,6 +215,19 @@ wc -lc <"$rows_out" >"$out/rows.rows"
 if ! cmp -s <("${pelkin_rows[@]}" 2>&1) <("${pelkin_rows1[@]}" 2>&1); then
     echo "different" >"$out/rows.differs"
 fi
+echo "== context (whole tree): -C 2 against ripgrep's"
+alternate context "$rows_runs" -- \
+    pelkin "$(into_file "$find_bin" -s -C 2 -p '*.*' -- "$common" "$corpus")" \
+    rg "$(into_file rg -C 2 -nFa -uuu "${whole_glob[@]}" -- "$common" "$corpus")"
+python3 - "$out" <<'PY' | tee "$out/context.txt"
+import glob, json, statistics, sys
+times = {}
+for name in sorted(glob.glob(f"{sys.argv[1]}/context.round*.json")):
+    for result in json.load(open(name))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+for command, t in times.items():
+    print(f"{command:8} median {statistics.median(t):.3f} s [{min(t):.3f}-{max(t):.3f}]")
+PY
 rm -f "$rows_out"
 
 echo "== memory with many rows (whole tree)"
@@ -248,6 +263,33 @@ python3 "$root/bench/first_row.py" "$out/first-row.round0.json" "$runs" \
     pelkin-j1 "$(q "${pelkin_rows1[@]}")" \
     rg "$(q "${rg_rows[@]}")" \
     rg-j1 "$(q "${rg_rows1[@]}")"
+
+echo "== time to the first row (whole tree, one match early), into a pipe and on a terminal, against the walk"
+early="Linus Torvalds"
+for output in pipe pty; do
+    flag=()
+    [[ $output == pty ]] && flag=(--pty)
+    python3 "$root/bench/first_row.py" "${flag[@]}" "$out/first-row-early-$output.json" "$runs" \
+        pelkin "$(q "$find_bin" -s -p '*.*' -- "$early" "$corpus")" \
+        pelkin-j1 "$(q "$find_bin" -j1 -s -p '*.*' -- "$early" "$corpus")"
+done
+for ((round = 0; round < runs; ++round)); do
+    "$walk_bin" '*.*' "$corpus"
+done >"$out/walk.txt"
+python3 - "$out" <<'PY' | tee "$out/first-row-early.txt"
+import json, statistics, sys
+out = sys.argv[1]
+walk = [float(line.split()[0]) for line in open(f"{out}/walk.txt")]
+print(f"walk alone (one thread): median {statistics.median(walk) * 1e3:.1f} ms [{min(walk) * 1e3:.1f}-{max(walk) * 1e3:.1f}]")
+for output in ("pipe", "pty"):
+    for result in json.load(open(f"{out}/first-row-early-{output}.json"))["results"]:
+        t = result["times"]
+        if not t:
+            print(f"{output:4} {result['command']:10} printed no row")
+            continue
+        print(f"{output:4} {result['command']:10} first row: median {statistics.median(t) * 1e3:.1f} ms "
+              f"[{min(t) * 1e3:.1f}-{max(t) * 1e3:.1f}]")
+PY
 
 drop='sync; echo 3 > /proc/sys/vm/drop_caches'
 if [[ -w /proc/sys/vm/drop_caches ]] && sh -c "$drop" 2>/dev/null; then

@@ -31,11 +31,11 @@
 #include <string_view>
 
 #include "app/CSearchApp.h"
-#include "ui/resources/ResourceIds.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 namespace {
 

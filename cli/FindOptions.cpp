@@ -2,7 +2,10 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,20 +16,32 @@ namespace pelkin {
 
 namespace {
 
-enum LongOnly { kRows = 256, kVersion, kColor };
+enum LongOnly { kRows = 256, kVersion, kColor, kHelp, kNoLineNumber, kNoMessages };
 
 const option kLongOptions[] = {
     {"ignore-case", no_argument, nullptr, 'i'},
     {"match-case", no_argument, nullptr, 's'},
     {"case-sensitive", no_argument, nullptr, 's'},
     {"whole-word", no_argument, nullptr, 'w'},
+    {"invert-match", no_argument, nullptr, 'v'},
     {"pattern", required_argument, nullptr, 'p'},
     {"count", no_argument, nullptr, 'c'},
     {"files-with-matches", no_argument, nullptr, 'l'},
+    {"files-without-match", no_argument, nullptr, 'L'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"max-count", required_argument, nullptr, 'm'},
+    {"after-context", required_argument, nullptr, 'A'},
+    {"before-context", required_argument, nullptr, 'B'},
+    {"context", required_argument, nullptr, 'C'},
+    {"with-filename", no_argument, nullptr, 'H'},
+    {"no-filename", no_argument, nullptr, 'h'},
+    {"no-line-number", no_argument, nullptr, kNoLineNumber},
+    {"null", no_argument, nullptr, 'Z'},
+    {"no-messages", no_argument, nullptr, kNoMessages},
     {"color", required_argument, nullptr, kColor},
     {"threads", required_argument, nullptr, 'j'},
     {"rows", no_argument, nullptr, kRows},
-    {"help", no_argument, nullptr, 'h'},
+    {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
@@ -43,34 +58,60 @@ FindOptions UsageError(std::string message)
 
 std::string FindUsage()
 {
-    return "Usage: pelkin-find [OPTIONS] FIND_TEXT FOLDER\n"
-           "Lists every line of the files below FOLDER that contains FIND_TEXT.\n"
+    return "Usage: pelkin-find [OPTIONS] FIND_TEXT [FOLDER...]\n"
+           "Lists every line of the files below each FOLDER (by default .) that contains\n"
+           "FIND_TEXT.\n"
            "\n"
            "  -i, --ignore-case       letters match in either case (the default)\n"
-           "  -s, --match-case        letters must match in case (of -i and -s the last wins)\n"
+           "  -s, --match-case        letters must match in case (of -i and -s the last\n"
+           "                          wins)\n"
            "      --case-sensitive    the same as --match-case\n"
            "  -w, --whole-word        the text must equal a whole space-separated word\n"
-           "  -p, --pattern PATTERN   wildcard matched against each file's full path (default \"*.*\")\n"
-           "  -c, --count             print PATH:N for each file with N matching lines, N at least 1\n"
-           "  -l, --files-with-matches  print the path of each file with a matching line (its reading\n"
-           "                          ends there); wins over --count\n"
-           "      --color WHEN        mark paths, line numbers and matches: auto (the default: on a\n"
-           "                          terminal, unless NO_COLOR is set or TERM is dumb), always or never\n"
-           "  -j, --threads N         threads to search with, 1 to 1024 (default: the CPUs it may run on);\n"
-           "                          every N prints the same rows in the same order\n"
-           "      --rows              print each row text exactly as the engine makes it, each followed by one NUL byte\n"
-           "  -h, --help              usage\n"
+           "  -v, --invert-match      select the lines that do not match\n"
+           "  -p, --pattern PATTERN   wildcard matched against each file's full path\n"
+           "                          (default \"*.*\")\n"
+           "  -c, --count             print PATH:N for each file with N selected lines,\n"
+           "                          N at least 1\n"
+           "  -l, --files-with-matches  print the path of each file with a selected line\n"
+           "                          (its reading ends there); wins over --count\n"
+           "  -L, --files-without-match  print the path of each file searched without a\n"
+           "                          selected line; of -l and -L the last wins\n"
+           "  -q, --quiet             print nothing; exit 0 at the first selected line\n"
+           "  -m, --max-count NUM     select at most NUM lines in each file\n"
+           "  -A, --after-context NUM  print NUM lines after each selected line\n"
+           "  -B, --before-context NUM  print NUM lines before each selected line\n"
+           "  -C, --context NUM       print NUM lines before and after each selected line\n"
+           "  -H, --with-filename     print the path of each line (the default)\n"
+           "  -h, --no-filename       leave the path out\n"
+           "      --no-line-number    leave the line number out\n"
+           "  -Z, --null              print a NUL byte after each path in place of the\n"
+           "                          ':', '-' or line feed that follows it\n"
+           "      --no-messages       report no file or folder that cannot be read\n"
+           "      --color WHEN        mark paths, line numbers and matches: auto (the\n"
+           "                          default: on a terminal, when NO_COLOR is unset or\n"
+           "                          empty and TERM is set and not dumb), always or never\n"
+           "  -j, --threads N         threads to search with, 1 to 1024 (default: the CPUs\n"
+           "                          it may run on); every N prints the same bytes\n"
+           "      --rows              print each row text exactly as the engine makes it,\n"
+           "                          piece numbers included, each followed by a NUL byte\n"
+           "      --help              usage\n"
            "      --version           the program's version\n"
            "\n"
-           "Each match is printed as PATH:LINE:TEXT, in the order of the walk. A file that\n"
-           "cannot be opened is reported on standard error, in its place, as\n"
-           "\"pelkin-find: PATH: could not open (REASON)\" (with --rows it is the row\n"
-           "\"Could not open file PATH\"); the output, when it is a file in the tree, is not\n"
-           "searched (\"pelkin-find: PATH: input file is also the output\").\n"
-           "Exit status: 0 when a line matched, 1 when none did, also when files could not be\n"
-           "opened (their messages tell); 2 on bad usage, when FOLDER does not exist, is not a\n"
-           "folder or cannot be read, when nothing was searched (empty find text, folder or\n"
-           "pattern) or when the output could not be written.\n";
+           "Each selected line is printed as PATH:LINE:TEXT, in the order of the walk,\n"
+           "LINE its number in the file (line feeds counted; every piece of a line longer\n"
+           "than 2047 bytes has its line's number); context lines as PATH-LINE-TEXT, with\n"
+           "\"--\" between groups that do not touch. A file that cannot be opened, or a\n"
+           "folder that cannot be listed, is reported on standard error in its place, as\n"
+           "\"pelkin-find: PATH: could not open (REASON)\" or \"pelkin-find: PATH: could not\n"
+           "list (REASON)\" (with --rows a file is the row \"Could not open file PATH\");\n"
+           "the output, when it is a file in the tree, is not searched (\"pelkin-find: PATH:\n"
+           "input file is also the output\").\n"
+           "Exit status: 0 when a line was selected (also with -L; with -q whatever else\n"
+           "went wrong), 1 when none was, also when files could not be opened or folders\n"
+           "listed (their messages tell); 2 on bad usage, when a FOLDER does not exist, is\n"
+           "not a folder or cannot be read (after the others are searched), when nothing\n"
+           "was searched (empty find text, folder or pattern, or too few file\n"
+           "descriptors), when the output could not be written or when memory ran out.\n";
 }
 
 namespace {
@@ -88,6 +129,19 @@ int ThreadCount(std::string_view text)
     return count;
 }
 
+// A count of lines, decimal digits alone, or none. Counts beyond `most` are `most`:
+// no file holds more.
+std::optional<std::int64_t> LineCount(std::string_view text, std::int64_t most)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::int64_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error == std::errc::result_out_of_range)
+        return most;
+    return std::min(count, most);
+}
+
 // The --color value named by `text`, if it names one.
 std::optional<FindOptions::Color> ColorChoice(std::string_view text)
 {
@@ -100,14 +154,23 @@ std::optional<FindOptions::Color> ColorChoice(std::string_view text)
     return std::nullopt;
 }
 
+// The output options as given.
+struct FormChoice {
+    bool rows = false;
+    bool count = false;
+    char files = 0;  // 'l', 'L' or none: the last of them
+};
+
 // The form that the output options ask for; --rows with a form of its own is no form.
-std::optional<FindOptions::Form> FormFor(bool rows, bool count, bool files)
+std::optional<FindOptions::Form> FormFor(const FormChoice& choice)
 {
-    if (rows)
-        return count || files ? std::nullopt : std::optional(FindOptions::Form::Rows);
-    if (files)
+    if (choice.rows)
+        return choice.count || choice.files != 0 ? std::nullopt : std::optional(FindOptions::Form::Rows);
+    if (choice.files == 'l')
         return FindOptions::Form::Files;
-    return count ? FindOptions::Form::Counts : FindOptions::Form::Lines;
+    if (choice.files == 'L')
+        return FindOptions::Form::FilesWithout;
+    return choice.count ? FindOptions::Form::Counts : FindOptions::Form::Lines;
 }
 
 // The option as the user typed it, for messages: a long one up to any "=", a short one by its letter.
@@ -119,6 +182,42 @@ std::string OptionAsTyped(const char* argument, int letter)
     return std::string("-") + static_cast<char>(letter);
 }
 
+// The long options that `typed` ("--na", up to any "=") abbreviates, one for each
+// meaning (two names for one option count once); empty when it names one exactly.
+std::vector<std::string> Candidates(const std::string& typed)
+{
+    const std::string name = typed.substr(2);
+    std::vector<std::string> found;
+    std::vector<int> meanings;
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+        if (name == o->name)
+            return {};
+        if (std::string_view(o->name).rfind(name, 0) == 0 &&
+            std::find(meanings.begin(), meanings.end(), o->val) == meanings.end()) {
+            found.push_back(std::string("--") + o->name);
+            meanings.push_back(o->val);
+        }
+    }
+    return found;
+}
+
+// The message for an option getopt_long did not take.
+std::string UnknownOption(const char* argument, int letter)
+{
+    const std::string typed = OptionAsTyped(argument, letter);
+    if (typed.rfind("--", 0) == 0) {
+        if (const std::vector<std::string> candidates = Candidates(typed); candidates.size() > 1) {
+            std::string message = "option '" + typed + "' is ambiguous; possibilities:";
+            for (const std::string& candidate : candidates)
+                message += " '" + candidate + "'";
+            return message;
+        }
+        if (letter != 0)
+            return "option '" + typed + "' takes no argument";
+    }
+    return "unknown option '" + typed + "'";
+}
+
 }  // namespace
 
 FindOptions ParseFindOptions(int argc, char** argv)
@@ -127,9 +226,8 @@ FindOptions ParseFindOptions(int argc, char** argv)
     options.request.pattern = "*.*";
     options.threads = RunnableCpuCount();
     std::vector<const char*> operands;
-    bool rows = false;
-    bool count = false;
-    bool files = false;
+    FormChoice choice;
+    bool context = false;
     bool help = false;
     bool version = false;
     opterr = 0;  // our own messages
@@ -138,8 +236,15 @@ FindOptions ParseFindOptions(int argc, char** argv)
     // whatever the environment says; "--" still ends the options.
     int c = 0;
     int current = 1;  // the argument getopt_long is about to look at
-    while ((c = getopt_long(argc, argv, "-:iswp:clj:h", kLongOptions, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "-:iswvp:clLqm:A:B:C:HhZj:", kLongOptions, nullptr)) != -1) {
         const char* argument = current < argc ? argv[current] : "";
+        const auto countOf = [&](int letter, std::int64_t most) {
+            const std::optional<std::int64_t> count = LineCount(optarg, most);
+            if (!count)
+                options.error = "option '" + OptionAsTyped(argument, letter) + "' needs a number of lines, not '" +
+                                optarg + "'";
+            return count.value_or(0);
+        };
         switch (c) {
         case 1:
             operands.push_back(optarg);
@@ -150,11 +255,45 @@ FindOptions ParseFindOptions(int argc, char** argv)
         case 's':
             options.request.matchCase = true;
             break;
+        case 'v':
+            options.invert = true;
+            break;
         case 'c':
-            count = true;
+            choice.count = true;
             break;
         case 'l':
-            files = true;
+        case 'L':
+            choice.files = static_cast<char>(c);
+            break;
+        case 'q':
+            options.quiet = true;
+            break;
+        case 'm':
+            options.maxCount = countOf('m', std::numeric_limits<std::int64_t>::max());
+            break;
+        case 'A':
+        case 'B':
+        case 'C': {
+            const int lines = static_cast<int>(countOf(c, std::numeric_limits<int>::max()));
+            if (c != 'B')
+                options.after = lines;
+            if (c != 'A')
+                options.before = lines;
+            context = true;
+            break;
+        }
+        case 'H':
+        case 'h':
+            options.withPath = c == 'H';
+            break;
+        case kNoLineNumber:
+            options.lineNumbers = false;
+            break;
+        case 'Z':
+            options.nullAfterPath = true;
+            break;
+        case kNoMessages:
+            options.messages = false;
             break;
         case kColor:
             if (const std::optional<FindOptions::Color> color = ColorChoice(optarg))
@@ -176,9 +315,9 @@ FindOptions ParseFindOptions(int argc, char** argv)
                                   std::to_string(kMaxThreads) + ", not '" + optarg + "'");
             break;
         case kRows:
-            rows = true;
+            choice.rows = true;
             break;
-        case 'h':
+        case kHelp:
             help = true;
             break;
         case kVersion:
@@ -187,10 +326,10 @@ FindOptions ParseFindOptions(int argc, char** argv)
         case ':':
             return UsageError("option '" + OptionAsTyped(argument, optopt) + "' needs an argument");
         default:
-            if (std::string_view(argument).rfind("--", 0) == 0 && optopt != 0)
-                return UsageError("option '" + OptionAsTyped(argument, optopt) + "' takes no argument");
-            return UsageError("unknown option '" + OptionAsTyped(argument, optopt) + "'");
+            return UsageError(UnknownOption(argument, optopt));
         }
+        if (!options.error.empty())
+            return UsageError(options.error);
         current = optind;
     }
     for (int i = optind; i < argc; ++i)
@@ -203,14 +342,19 @@ FindOptions ParseFindOptions(int argc, char** argv)
         options.action = FindOptions::Action::Version;
         return options;
     }
-    const std::optional<FindOptions::Form> form = FormFor(rows, count, files);
+    const std::optional<FindOptions::Form> form = FormFor(choice);
     if (!form)
         return UsageError("option '--rows' cannot be combined with --count or --files-with-matches");
     options.form = *form;
-    if (operands.size() != 2)
-        return UsageError(operands.size() < 2 ? "FIND_TEXT and FOLDER are needed" : "too many operands: only FIND_TEXT and FOLDER are taken");
+    if (context && options.form != FindOptions::Form::Lines)
+        return UsageError("context (-A, -B, -C) cannot be combined with --rows, --count, "
+                          "--files-with-matches or --files-without-match");
+    if (operands.empty())
+        return UsageError("FIND_TEXT is needed");
     options.request.findText = operands[0];
-    options.request.folder = operands[1];
+    options.folders.assign(operands.begin() + 1, operands.end());
+    if (options.folders.empty())
+        options.folders.emplace_back(".");
     return options;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/RowPrinter.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,14 +38,34 @@ std::string_view Reason(int error)
     return error == 0 ? "not a regular file" : std::strerror(error);
 }
 
+// The monotonic clock in nanoseconds.
+std::int64_t Now()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool IsDefault(const RowPrinter::Style& style)
+{
+    return style.withPath && style.lineNumbers && !style.nullAfterPath && !style.context && style.quietStop == nullptr;
+}
+
 }  // namespace
 
 RowPrinter::RowPrinter(OutputBuffer& out, ErrorReport& errors, FindOptions::Form form, MatchMarker* marker)
+    : RowPrinter(out, errors, form, marker, Style{})
+{
+}
+
+RowPrinter::RowPrinter(OutputBuffer& out, ErrorReport& errors, FindOptions::Form form, MatchMarker* marker,
+                       const Style& style)
     : m_out(out),
       m_errors(errors),
       m_form(form),
       m_pMarker(form == FindOptions::Form::Rows ? nullptr : marker),
-      m_bPlainLines(form == FindOptions::Form::Lines && m_pMarker == nullptr)
+      m_style(style),
+      m_bPlainLines(form == FindOptions::Form::Lines && m_pMarker == nullptr && IsDefault(style))
 {
 }
 
@@ -55,7 +77,7 @@ void RowPrinter::AddRow(std::string_view rowText)
 bool RowPrinter::LayOut(std::string_view rowText, std::size_t firstFieldLength, [[maybe_unused]] bool sameFile,
                         std::string& out) const
 {
-    const bool laidOut = m_form == FindOptions::Form::Rows || (m_form == FindOptions::Form::Lines && m_pMarker == nullptr);
+    const bool laidOut = m_form == FindOptions::Form::Rows || m_bPlainLines;
     if (!laidOut || firstFieldLength >= rowText.size() || rowText[firstFieldLength] != FIELD_SEPARATOR)
         return false;
     const std::size_t second = rowText.find(FIELD_SEPARATOR, firstFieldLength + 1);
@@ -119,6 +141,48 @@ void RowPrinter::Idle()
     m_out.Flush();
 }
 
+void RowPrinter::Between()
+{
+    if (!m_bClocked || m_out.Pending().empty())
+        return;
+    const std::int64_t now = Now();
+    if (m_nLastWrite != 0 && now - m_nLastWrite < CLOCK_NS)
+        return;
+    m_out.Flush();
+    m_nLastWrite = now;
+}
+
+void RowPrinter::AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
+{
+    const std::size_t second = firstFieldLength < rowText.size() ? rowText.find(FIELD_SEPARATOR, firstFieldLength + 1)
+                                                                  : std::string_view::npos;
+    if (m_style.quietStop != nullptr || m_form != FindOptions::Form::Lines || second == std::string_view::npos)
+        return;
+    PrintLine(rowText.substr(0, firstFieldLength), rowText.substr(firstFieldLength + 1, second - firstFieldLength - 1),
+              rowText.substr(second + 1), '-');
+}
+
+void RowPrinter::AddContextBreak()
+{
+    m_bBreak = true;
+}
+
+void RowPrinter::AddUnmatchedFile(std::string_view path)
+{
+    if (m_form != FindOptions::Form::FilesWithout || m_style.quietStop != nullptr)
+        return;
+    PrintPath(path);
+    PrintPathEnd('\n');
+}
+
+void RowPrinter::AddUnlistedFolder(std::string_view path, int error)
+{
+    std::string what = "could not list (";
+    what += std::strerror(error);
+    what += ')';
+    Tell(path, what);
+}
+
 void RowPrinter::Finish()
 {
     EndFile();
@@ -159,9 +223,16 @@ void RowPrinter::PrintOther(std::string_view rowText, std::size_t first)
         return;
     }
     const std::size_t second = first == std::string_view::npos ? first : rowText.find(FIELD_SEPARATOR, first + 1);
-    m_nMatches += second != std::string_view::npos;
+    if (second != std::string_view::npos) {
+        ++m_nMatches;
+        if (m_style.quietStop != nullptr) {
+            *m_style.quietStop = true;
+            return;
+        }
+    }
     switch (m_form) {
     case FindOptions::Form::Rows:
+    case FindOptions::Form::FilesWithout:
         return;
     case FindOptions::Form::Counts:
     case FindOptions::Form::Files:
@@ -172,36 +243,67 @@ void RowPrinter::PrintOther(std::string_view rowText, std::size_t first)
         break;
     }
     if (second == std::string_view::npos) {
-        m_out.Append(rowText);
-        m_out.Append('\n');
+        if (m_style.quietStop == nullptr) {
+            m_out.Append(rowText);
+            m_out.Append('\n');
+        }
         return;
     }
-    PrintMarkedLine(rowText.substr(0, first), rowText.substr(first + 1, second - first - 1), rowText.substr(second + 1));
+    PrintLine(rowText.substr(0, first), rowText.substr(first + 1, second - first - 1), rowText.substr(second + 1), ':');
 }
 
-void RowPrinter::PrintMarkedLine(std::string_view path, std::string_view number, std::string_view text)
+void RowPrinter::BeforeGroupRow(std::string_view path)
 {
-    PrintPath(path);
-    m_out.Append(':');
-    m_out.Append(NUMBER_COLOR);
-    m_out.Append(number);
-    m_out.Append(RESET);
-    m_out.Append(':');
+    if (m_bPrinted && (m_bBreak || path != m_strLastPath))
+        m_out.Append("--\n");
+    m_bBreak = false;
+    m_bPrinted = true;
+    m_strLastPath.assign(path);
+}
+
+void RowPrinter::PrintLine(std::string_view path, std::string_view number, std::string_view text, char separator)
+{
+    if (m_style.context)
+        BeforeGroupRow(path);
+    if (m_style.withPath) {
+        PrintPath(path);
+        PrintPathEnd(separator);
+    }
+    if (m_style.lineNumbers) {
+        if (m_pMarker != nullptr)
+            m_out.Append(NUMBER_COLOR);
+        m_out.Append(number);
+        if (m_pMarker != nullptr)
+            m_out.Append(RESET);
+        m_out.Append(separator);
+    }
+    PrintText(text, separator == ':');
+}
+
+void RowPrinter::PrintText(std::string_view text, bool marked)
+{
     // The line feed stays outside every mark.
     const std::string_view body = !text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text;
     std::size_t done = 0;
-    for (const MatchMarker::Span& span : m_pMarker->Find(text)) {
-        const std::size_t end = std::min(span.end, body.size());
-        if (span.begin >= end)
-            continue;
-        m_out.Append(body.substr(done, span.begin - done));
-        m_out.Append(MATCH_COLOR);
-        m_out.Append(body.substr(span.begin, end - span.begin));
-        m_out.Append(RESET);
-        done = end;
+    if (m_pMarker != nullptr && marked) {
+        for (const MatchMarker::Span& span : m_pMarker->Find(text)) {
+            const std::size_t end = std::min(span.end, body.size());
+            if (span.begin >= end)
+                continue;
+            m_out.Append(body.substr(done, span.begin - done));
+            m_out.Append(MATCH_COLOR);
+            m_out.Append(body.substr(span.begin, end - span.begin));
+            m_out.Append(RESET);
+            done = end;
+        }
     }
     m_out.Append(body.substr(done));
     m_out.Append('\n');
+}
+
+void RowPrinter::PrintPathEnd(char separator)
+{
+    m_out.Append(m_style.nullAfterPath ? '\0' : separator);
 }
 
 void RowPrinter::PrintPath(std::string_view path)
@@ -227,15 +329,17 @@ void RowPrinter::CountRow(std::string_view path)
     m_nFileRows = 1;
     if (m_form == FindOptions::Form::Files) {
         PrintPath(path);
-        m_out.Append('\n');
+        PrintPathEnd('\n');
     }
 }
 
 void RowPrinter::EndFile()
 {
     if (m_bInFile && m_form == FindOptions::Form::Counts) {
-        PrintPath(m_strFile);
-        m_out.Append(':');
+        if (m_style.withPath) {
+            PrintPath(m_strFile);
+            PrintPathEnd(':');
+        }
         m_out.Append(std::to_string(m_nFileRows));
         m_out.Append('\n');
     }
@@ -245,6 +349,8 @@ void RowPrinter::EndFile()
 void RowPrinter::Tell(std::string_view path, std::string_view what)
 {
     EndFile();
+    if (!m_style.messages)
+        return;
     std::string message(path);
     message += ": ";
     message.append(what);

@@ -84,6 +84,44 @@ bool PrintText(const std::string& text)
     return false;
 }
 
+// Whether `fd` is a terminal or a pipe: someone may be waiting for each row there.
+bool IsTerminalOrPipe(int fd)
+{
+    struct stat st {};
+    return isatty(fd) == 1 || (fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)));
+}
+
+pelkin::RowPrinter::Style StyleOf(const pelkin::FindOptions& options, std::atomic<bool>& quietStop)
+{
+    return {.withPath = options.withPath,
+            .lineNumbers = options.lineNumbers,
+            .nullAfterPath = options.nullAfterPath,
+            .context = !options.quiet && (options.before > 0 || options.after > 0),
+            .messages = options.messages,
+            .quietStop = options.quiet ? &quietStop : nullptr};
+}
+
+// What the search is to make of the files for these options.
+pelkin::SearchSettings SettingsOf(const pelkin::FindOptions& options)
+{
+    using Form = pelkin::FindOptions::Form;
+    pelkin::SearchSettings settings;
+    settings.sinkFiles = OutputFiles();
+    // Only the first match of a file matters to these.
+    settings.firstMatchOnly = options.quiet || options.form == Form::Files || options.form == Form::FilesWithout;
+    settings.maxMatchRows = options.maxCount;
+    settings.invertMatch = options.invert;
+    // The readable form numbers the lines as an editor does; --rows keeps the engine's rows.
+    settings.lineNumbers = options.form != Form::Rows;
+    if (!options.quiet) {
+        settings.contextBefore = options.before;
+        settings.contextAfter = options.after;
+    }
+    settings.tellUnmatched = options.form == Form::FilesWithout;
+    settings.tellUnlisted = true;
+    return settings;
+}
+
 }  // namespace
 
 int Find(int argc, char** argv)
@@ -104,13 +142,10 @@ int Find(int argc, char** argv)
 
     // Fewer descriptors than the one-thread search holds would make folders and files
     // fail to open one after the other, silently or as rows: no search is better.
+    // On a share the search may grow to hundreds of workers, four descriptors each.
+    pelkin::RaiseOpenFileLimit();
     if (pelkin::FreeDescriptorCount() < pelkin::SEARCH_DESCRIPTORS) {
         PrintError("too few file descriptors (RLIMIT_NOFILE " + std::to_string(pelkin::DescriptorLimit()) + ")");
-        return kExitTrouble;
-    }
-
-    if (const int error = options.request.folder.empty() ? 0 : FolderError(options.request.folder)) {
-        PrintError(options.request.folder + ": " + std::strerror(error));
         return kExitTrouble;
     }
 
@@ -123,24 +158,39 @@ int Find(int argc, char** argv)
         stop = true;
     });
     std::optional<pelkin::MatchMarker> marker;
-    if (WantsColor(options.color))
+    if (WantsColor(options.color) && !options.quiet)
         marker.emplace(options.request.findText, options.request.matchCase, options.request.wholeWord);
     pelkin::ErrorReport errors(out, STDERR_FILENO);
-    pelkin::RowPrinter printer(out, errors, options.form, marker ? &*marker : nullptr);
-    pelkin::SearchSettings settings;
-    settings.stop = &stop;
-    settings.sinkFiles = OutputFiles();
-    settings.firstMatchOnly = options.form == pelkin::FindOptions::Form::Files;
-    // On a share the search may grow to hundreds of workers, four descriptors each.
-    pelkin::RaiseOpenFileLimit();
-    // On one thread (-j 1) this is the one-thread search itself.
-    if (!pelkin::RunParallelSearch(options.request, printer, settings, {.threads = options.threads, .layout = &printer})) {
-        PrintError("nothing searched: the find text, the folder and the pattern must not be empty");
-        return kExitTrouble;
+    pelkin::RowPrinter printer(out, errors, options.form, marker ? &*marker : nullptr, StyleOf(options, stop));
+    printer.SetClocked(IsTerminalOrPipe(STDOUT_FILENO));
+    pelkin::SearchSettings run = SettingsOf(options);
+    run.stop = &stop;  // a failed write, or the first match when quiet
+
+    bool trouble = false;
+    for (const std::string& folder : options.folders) {
+        if (run.stop->load())
+            break;
+        if (const int error = folder.empty() ? 0 : FolderError(folder)) {
+            if (options.messages)
+                errors.Say(folder + ": " + std::strerror(error));
+            trouble = true;
+            continue;
+        }
+        pelkin::SearchRequest request = options.request;
+        request.folder = folder;
+        // On one thread (-j 1) this is the one-thread search itself.
+        if (!pelkin::RunParallelSearch(request, printer, run, {.threads = options.threads, .layout = &printer})) {
+            errors.Say("nothing searched: the find text, the folder and the pattern must not be empty");
+            trouble = true;
+        }
     }
     printer.Finish();
     if (!out.Flush())
         return kExitTrouble;  // the failure handler has said why
+    if (options.quiet && printer.MatchCount() > 0)
+        return kExitMatched;  // as grep: a match found, whatever else went wrong
+    if (trouble)
+        return kExitTrouble;
     return printer.MatchCount() > 0 ? kExitMatched : kExitNoMatch;
 }
 

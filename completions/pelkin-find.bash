@@ -1,7 +1,7 @@
 # Bash completion for pelkin-find (loaded by bash-completion, whose helpers it uses):
 # options; the window's file types after -p/--pattern and the three choices after
-# --color; nothing for FIND_TEXT, which is free text, nor for the number after
-# -j/--threads; folders only for FOLDER.
+# --color; nothing for FIND_TEXT, which is free text, nor for the numbers after
+# -j/--threads, -m, -A, -B and -C; folders only for each FOLDER.
 
 # Prints the option in `word` that takes the next word as its argument, if any: a long
 # option of `valued` written without "=", or the last letter of a cluster of short
@@ -28,9 +28,13 @@ _pelkin_find()
     local cur prev words cword split
     _init_completion -s || return
 
-    local flags="-i --ignore-case -s --match-case --case-sensitive -w --whole-word -c --count
-        -l --files-with-matches --rows -h --help --version"
-    local valued="-p --pattern --color -j --threads"  # options that take an argument
+    local flags="-i --ignore-case -s --match-case --case-sensitive -w --whole-word -v --invert-match
+        -c --count -l --files-with-matches -L --files-without-match -q --quiet -H --with-filename
+        -h --no-filename --no-line-number -Z --null --no-messages --rows --help --version"
+    # options that take an argument
+    local valued="-p --pattern -m --max-count -A --after-context -B --before-context -C --context
+        --color -j --threads"
+    valued=$(echo $valued)
     local patterns=('*.*' '*.cpp' '*.h' '*.java')
 
     # The words before the cursor: options, their arguments, "--" and the operands.
@@ -73,8 +77,8 @@ _pelkin_find()
         mapfile -t COMPREPLY < <(compgen -W "$flags $valued" -- "$cur")
         return
     fi
-    # The first operand is FIND_TEXT, the second FOLDER.
-    if ((operands == 1)); then
+    # The first operand is FIND_TEXT, every one after it a FOLDER.
+    if ((operands >= 1)); then
         _filedir -d
     fi
 }

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Checks the Debian packages as a user gets them:
 #   packaging/check_package.sh PELKIN_FIND_DEB PELKIN_DEB
-# - lintian finds no error and no warning in either (and prints everything it finds);
-# - the control fields: pelkin-find depends on no Qt and no X, pelkin on what its
-#   program links and the desktop opener, and recommends Qt's Wayland platform;
+# - lintian (pedantic, info and experimental tags) finds nothing in either, in their
+#   -dbgsym packages beside them, nor in the source package where its .dsc is there;
+# - the control fields: pelkin-find depends on no Qt and no X, is Multi-Arch: foreign
+#   and breaks and replaces the single pelkin package of before; pelkin depends on
+#   what its program links and the desktop opener, and recommends Qt's Wayland
+#   platform; each -dbgsym package holds the debugging symbols of its program;
 # - each package holds exactly its expected files, owned by root, with Debian's
 #   modes, no RUNPATH in its programs; the copyright file in Debian's machine-readable
 #   format with the MIT (Expat) licence of LICENSE, the README as the source has it,
-#   the metadata's release as the changelog's latest;
+#   the metadata's release as the program's changelog's latest, the Debian changelog's
+#   latest as the package's version;
 # - unpacked into a temporary folder: its pelkin-find searches that folder, and
 #   bash-completion, fish and man find its completions and pages there;
 # - on a machine that may be changed (root and PELKIN_TEST_INSTALL=1, as CI sets it):
@@ -25,21 +29,35 @@ trap 'rm -rf "$work"' EXIT
 step() { echo "package: $*"; }
 fail() { echo "package: FAILED: $*" >&2; exit 1; }
 
-step "lintian $(lintian --version | cut -d' ' -f2)"
-lintian --info --display-info --display-experimental --pedantic --show-overrides --fail-on error,warning \
-    "$find_deb" "$desktop_deb" || fail "lintian found errors or warnings"
-
 field() { dpkg-deb --field "$1" "$2"; }
 # has_relation LIST NAME: whether the comma-separated relation LIST names the package NAME.
 has_relation() { [[ ", $1," == *", $2"[\ ,]* ]]; }
 version=$(field "$desktop_deb" Version)
+upstream_version=${version%-*}
 architecture=$(dpkg --print-architecture)
+folder=$(dirname "$find_deb")
+debug_debs=()
+for package in pelkin-find pelkin; do
+    debug_debs+=("$folder/$package-dbgsym_${version}_$architecture.deb")
+    [[ -f ${debug_debs[-1]} ]] || fail "no ${debug_debs[-1]}"
+done
+dsc=()
+[[ -f $folder/pelkin_$version.dsc ]] && dsc=("$folder/pelkin_$version.dsc")
+
+# Silent: no tag of any level, the overrides' reasons in debian/*lintian-overrides.
+step "lintian $(lintian --version | cut -d' ' -f2) on ${dsc[*]:+the source package, }both packages and their -dbgsym packages"
+tags=$(lintian --pedantic --display-info --display-experimental "${dsc[@]}" "$find_deb" "$desktop_deb" \
+    "${debug_debs[@]}" 2>&1 | grep -v '^running with root privileges is not recommended!$' || true)
+[[ -z $tags ]] || fail "lintian: $tags"
 
 step "control fields"
 for deb in "$find_deb" "$desktop_deb"; do
     package=$(field "$deb" Package)
-    [[ $(field "$deb" Section) == utils && $(field "$deb" Source) == pelkin && -n $(field "$deb" Maintainer) ]] ||
-        fail "$package: section, source or maintainer: $(field "$deb" Section) / $(field "$deb" Source) / $(field "$deb" Maintainer)"
+    # No Source field where the source is named as the package.
+    source=$(field "$deb" Source)
+    source=${source:-$package}
+    [[ $(field "$deb" Section) == utils && $source == pelkin && -n $(field "$deb" Maintainer) ]] ||
+        fail "$package: section, source or maintainer: $(field "$deb" Section) / $source / $(field "$deb" Maintainer)"
     [[ $(field "$deb" Version) == "$version" ]] || fail "$package has version $(field "$deb" Version), not $version"
     [[ $(basename "$deb") == "${package}_${version}_$architecture.deb" ]] || fail "file name $(basename "$deb")"
     # No Homepage rather than a placeholder one.
@@ -47,6 +65,13 @@ for deb in "$find_deb" "$desktop_deb"; do
 done
 [[ $(field "$find_deb" Package) == pelkin-find && $(field "$desktop_deb" Package) == pelkin ]] ||
     fail "the packages are $(field "$find_deb" Package) and $(field "$desktop_deb" Package), not pelkin-find and pelkin"
+# pelkin-find takes its files over from the single pelkin package of version 1.0.0.1.
+for relation in Breaks Replaces; do
+    [[ $(field "$find_deb" $relation) == "pelkin (<< 1.0.0.1-1)" ]] ||
+        fail "pelkin-find's $relation is '$(field "$find_deb" $relation)', not 'pelkin (<< 1.0.0.1-1)'"
+    [[ -z $(field "$desktop_deb" $relation) ]] || fail "pelkin has $relation: $(field "$desktop_deb" $relation)"
+done
+[[ $(field "$find_deb" Multi-Arch) == foreign ]] || fail "pelkin-find is Multi-Arch: '$(field "$find_deb" Multi-Arch)'"
 find_depends=$(field "$find_deb" Depends)
 has_relation "$find_depends" libc6 || fail "pelkin-find's Depends lacks libc6: $find_depends"
 ! grep -Eq '(^|, )(lib(qt|x11|xcb|wayland|gl|egl)|xdg-utils)' <<<"$find_depends" || fail "pelkin-find depends on a desktop library: $find_depends"
@@ -86,14 +111,17 @@ step "contents"
 expect_contents "$find_deb" "usr/bin/pelkin-find
 usr/share/bash-completion/completions/pelkin-find
 usr/share/doc/pelkin-find/README.md.gz
+usr/share/doc/pelkin-find/changelog.Debian.gz
 usr/share/doc/pelkin-find/changelog.gz
 usr/share/doc/pelkin-find/copyright
 usr/share/fish/vendor_completions.d/pelkin-find.fish
+usr/share/lintian/overrides/pelkin-find
 usr/share/man/man1/pelkin-find.1.gz
 usr/share/zsh/vendor-completions/_pelkin-find"
 expect_contents "$desktop_deb" "usr/bin/pelkin
 usr/share/applications/org.pelkin.Pelkin.desktop
 usr/share/doc/pelkin/README.md.gz
+usr/share/doc/pelkin/changelog.Debian.gz
 usr/share/doc/pelkin/changelog.gz
 usr/share/doc/pelkin/copyright
 usr/share/icons/hicolor/128x128/apps/org.pelkin.Pelkin.png
@@ -115,7 +143,7 @@ for program in pelkin pelkin-find; do
     ! ldd "$root/usr/bin/$program" | grep 'not found' || fail "$program misses a library"
 done
 find=$root/usr/bin/pelkin-find
-[[ $("$find" --version) == "pelkin-find $version" ]] || fail "pelkin-find --version: $("$find" --version)"
+[[ $("$find" --version) == "pelkin-find $upstream_version" ]] || fail "pelkin-find --version: $("$find" --version)"
 for package in pelkin-find pelkin; do
     doc=$root/usr/share/doc/$package
     gzip -dc "$doc/README.md.gz" | cmp -s - "$source_dir/README.md" || fail "$package's README is not the source's"
@@ -131,14 +159,32 @@ for package in pelkin-find pelkin; do
 done
 gzip -dc "$root/usr/share/doc/pelkin/changelog.gz" >"$work/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
-[[ $changelog_version == "$version" ]] || fail "the changelog's latest version is $changelog_version, the package's $version"
-cmp -s "$root/usr/share/doc/pelkin/changelog.gz" "$root/usr/share/doc/pelkin-find/changelog.gz" ||
-    fail "the two packages carry different changelogs"
-# The metadata's licence, and its release: the changelog's latest, with its date.
+[[ $changelog_version == "$upstream_version" ]] ||
+    fail "the program's changelog's latest version is $changelog_version, the package's $upstream_version"
+gzip -dc "$root/usr/share/doc/pelkin/changelog.Debian.gz" >"$work/changelog.Debian"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog.Debian" -S Version)
+[[ $changelog_version == "$version" ]] || fail "the Debian changelog's latest version is $changelog_version, the package's $version"
+for changelog in changelog.gz changelog.Debian.gz; do
+    cmp -s "$root/usr/share/doc/pelkin/$changelog" "$root/usr/share/doc/pelkin-find/$changelog" ||
+        fail "the two packages carry different files $changelog"
+done
+# The debugging symbols: each -dbgsym package names the build ID of its program and
+# holds its symbols where gdb looks for them.
+for deb in "${debug_debs[@]}"; do
+    program=$(field "$deb" Package)
+    program=${program%-dbgsym}
+    build_id=$(readelf -n "$root/usr/bin/$program" | awk '/Build ID:/ { print $3 }')
+    [[ -n $build_id && $(field "$deb" Build-Ids) == "$build_id" ]] ||
+        fail "$(basename "$deb") names build ID '$(field "$deb" Build-Ids)', $program has '$build_id'"
+    [[ $(field "$deb" Depends) == "$program (= $version)" ]] || fail "$(basename "$deb") depends on $(field "$deb" Depends)"
+    grep -q "\./usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug\$" <<<"$(dpkg-deb --contents "$deb")" ||
+        fail "$(basename "$deb") holds no symbols for build ID $build_id"
+done
+# The metadata's licence, and its release: the program's changelog's latest, with its date.
 metainfo=$root/usr/share/metainfo/org.pelkin.Pelkin.metainfo.xml
 release_date=$(date -u -d "@$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)" +%F)
-grep -q "<release version=\"$version\" date=\"$release_date\"" "$metainfo" ||
-    fail "the metadata's release is not $version of $release_date: $(grep '<release ' "$metainfo")"
+grep -q "<release version=\"$upstream_version\" date=\"$release_date\"" "$metainfo" ||
+    fail "the metadata's release is not $upstream_version of $release_date: $(grep '<release ' "$metainfo")"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata's project licence is not MIT"
 ! grep -q 'example\.org' "$metainfo" "$root/usr/share/applications/org.pelkin.Pelkin.desktop" ||
     fail "the desktop entry or the metadata names a placeholder address"
@@ -185,7 +231,7 @@ remove() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::T
 trap 'remove >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 \
     "$work/$(basename "$find_deb")" "$work/$(basename "$desktop_deb")"
-[[ $(/usr/bin/pelkin-find --version) == "pelkin-find $version" ]] || fail "/usr/bin/pelkin-find --version"
+[[ $(/usr/bin/pelkin-find --version) == "pelkin-find $upstream_version" ]] || fail "/usr/bin/pelkin-find --version"
 [[ $(man -w pelkin-find) == /usr/share/man/man1/pelkin-find.1.gz ]] || fail "man -w pelkin-find"
 step "installed: $(/usr/bin/pelkin-find --version) from /usr/bin"
 step "apt-get remove"

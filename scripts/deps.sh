@@ -17,9 +17,10 @@ run=(
     # the desktop's opener (double-click, F1, links) and Pelkin on Wayland
     xdg-utils qt6-wayland
 )
-# The Debian packages, their checks, the manual pages and the shell completions.
+# The Debian packages (dpkg-buildpackage with debhelper) and the source package's
+# tarball, their checks, the manual pages and the shell completions.
 package=(
-    dpkg-dev debhelper file lintian man-db groff-base bash-completion zsh fish
+    dpkg-dev debhelper xz-utils file lintian man-db groff-base bash-completion zsh fish
 )
 # Everything the test command adds to building and packaging.
 test=(
@@ -31,7 +32,7 @@ test=(
     libfuse3-dev fuse3 liburing-dev
     # install checks
     desktop-file-utils appstream
-    # the packages installed on clean Debian roots
+    # the packages installed, and the source package built, on clean Debian roots
     mmdebstrap
     # desktop checks: an X server, a window manager, Wayland, the accessibility bus,
     # other styles, a screen reader and its speech service
@@ -41,6 +42,8 @@ test=(
 # The benchmarks: the other finders they compare with and the Linux tree they search.
 bench=(
     libbenchmark-dev hyperfine ripgrep ugrep grep time linux-source-6.1 xz-utils python3 bc
+    # the clipboard read back under X11 by the copy benchmark
+    xclip
 )
 
 list=false

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test:
-# the Release build, then the Debian packages made from it and checked (lintian, their
+# the Release build, then the Debian packages (dpkg-buildpackage) checked (lintian, their
 # files, a search from them unpacked, a clean Debian root where mmdebstrap is there;
 # installed and removed with apt-get where PELKIN_TEST_INSTALL=1, as in CI) and made
 # again to see that they are reproducible, then the same tests built with AddressSanitizer and
@@ -74,21 +74,26 @@ build_and_test() {
     run_tests "$dir" "$@"
 }
 
-# The packages a second time, from the build folder of scripts/package.sh's own.
+# The Debian packages are made twice, under another umask, time zone, locale and build
+# folder each time, and must come out byte for byte the same, -dbgsym packages too.
+first_settings() { (umask 022 && TZ=UTC LC_ALL=C "$@"); }
 make_packages_again() {
-    ./scripts/package.sh --output build/package-again
+    (umask 002 && TZ=CHAST-12:45 LC_ALL=C.UTF-8 ./scripts/package.sh --output build/package-again \
+        --work build/deb-again/elsewhere)
     ./packaging/check_reproducible.sh build/package build/package-again
 }
 
-# The Release build is the one the Debian packages are made from: scripts/package.sh
-# builds it with Debian's flags and makes the packages, which are checked after the tests;
-# made again in the packages' own build folder, they must come out byte for byte the same.
-stage "Release build and packages" ./scripts/package.sh build/release -DPELKIN_WERROR=ON -DBUILD_TESTING=ON \
-    -DPELKIN_BUILD_BENCH=ON
+# scripts/package.sh makes the Release build with Debian's hardening flags, whose tests
+# run next, and the Debian packages and the source package with dpkg-buildpackage,
+# which are checked after the tests.
+stage "Release build and packages" first_settings ./scripts/package.sh --source build/release -DPELKIN_WERROR=ON \
+    -DBUILD_TESTING=ON -DPELKIN_BUILD_BENCH=ON
 stage "Release tests" run_tests build/release
 stage "writers' churn" run_tests build/release -C churn -L '^churn$'
 stage "package checks" ./packaging/check_package.sh build/package/pelkin-find_*.deb build/package/pelkin_*.deb
 stage "packages made again, compared" make_packages_again
+stage "source package built on a clean root" ./packaging/check_build_root.sh build/package/pelkin_*.dsc
+stage "packages of a tree inside another repository dated by debian/changelog" ./packaging/check_source_date.sh
 stage "AddressSanitizer and UBSan" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_BENCH=OFF
 stage "plain-byte loops" build_and_test build/scalar -DCMAKE_BUILD_TYPE=Release -DPELKIN_NO_VECTORS=ON -DPELKIN_BUILD_BENCH=OFF
 stage "writers' churn, plain-byte loops" run_tests build/scalar -C churn -L '^churn$'

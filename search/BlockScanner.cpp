@@ -1,5 +1,6 @@
 #include "search/BlockScanner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -34,6 +35,7 @@ void CBlockScanner::Begin()
 {
     m_nLength = 0;
     m_nPieces = 0;
+    m_nLineFeeds = 0;
     m_bEnded = false;
 }
 
@@ -101,12 +103,12 @@ bool CBlockScanner::ScanRegion(const char* begin, const char* end, bool final)
     if (begin == end) {
         return true;
     }
-    if (m_pFinder && !m_pDottedCapitalI) {
+    if (m_pFinder && !m_pDottedCapitalI && !m_bEveryPiece) {
         return ScanCandidates(begin, end, final);
     }
     const char* stop = FindByte(begin, end, END_OF_TEXT);
     const char* textEnd = stop != nullptr ? stop : end;
-    if (m_pFinder && !NeedsEveryPiece(begin, textEnd)) {
+    if (m_pFinder && !m_bEveryPiece && !NeedsEveryPiece(begin, textEnd)) {
         return ScanCandidates(begin, end, final);
     }
     ScanEveryPiece(begin, textEnd);
@@ -128,6 +130,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
     bool goesOn = true;  // no 0x1A met yet
     const auto closeLine = [&] {
         m_nPieces += PiecesOfLine(lineLength);
+        m_nLineFeeds += lineEnd > lineStart && lineEnd[-1] == '\n';
         counted = lineEnd;
         lineStart = nullptr;
     };
@@ -138,6 +141,9 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         }
         if (*hit == END_OF_TEXT) {
             // The text ends here; an open line was already cut before it.
+            if (HasContext()) {
+                HandSkipped(counted, hit);
+            }
             return false;
         }
         if (lineStart != nullptr && hit >= lineEnd) {
@@ -145,7 +151,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         }
         if (lineStart == nullptr) {
             const char* start = LineStartBefore(counted, hit);
-            m_nPieces += CountPieces(counted, start, m_width);
+            Skip(counted, start);
             counted = start;
             lineStart = start;
             lineEnd = LineEndFrom(hit, end);
@@ -155,12 +161,19 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
                 goesOn = false;
             }
             lineLength = TranslatedLength(lineStart, lineEnd);
+            if (HasContext()) {
+                // Every piece of the line is tested: those that do not match may be context.
+                ScanEveryPiece(lineStart, lineEnd);
+                counted = at = lineEnd;
+                lineStart = nullptr;
+                continue;
+            }
         }
         const std::size_t index = static_cast<std::size_t>(hit - lineStart) / PIECE_SIZE;
         const char* pieceStart = lineStart + index * PIECE_SIZE;
         const bool last = (index + 1) * PIECE_SIZE >= lineLength;
         const char* pieceEnd = last ? lineEnd : pieceStart + PIECE_SIZE;
-        TestPiece(pieceStart, pieceEnd, m_nPieces + static_cast<std::int64_t>(index) + 1);
+        TestPiece(pieceStart, pieceEnd, m_nPieces + static_cast<std::int64_t>(index) + 1, m_nLineFeeds + 1);
         at = pieceEnd;
         if (last) {
             closeLine();
@@ -170,7 +183,9 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
         if (lineStart != nullptr) {
             closeLine();
         }
-        m_nPieces += CountPieces(counted, end, m_width);
+        Skip(counted, end);
+    } else if (goesOn && HasContext()) {
+        HandSkipped(counted, end);  // the file's last pieces: context after a match
     }
     return goesOn;
 }
@@ -184,14 +199,81 @@ void CBlockScanner::ScanEveryPiece(const char* begin, const char* end)
         for (std::int64_t index = 0; index < pieces; ++index) {
             const char* pieceStart = lineStart + index * static_cast<std::int64_t>(PIECE_SIZE);
             const char* pieceEnd = index + 1 == pieces ? lineEnd : pieceStart + PIECE_SIZE;
-            TestPiece(pieceStart, pieceEnd, m_nPieces + index + 1);
+            TestPiece(pieceStart, pieceEnd, m_nPieces + index + 1, m_nLineFeeds + 1);
         }
         m_nPieces += pieces;
+        m_nLineFeeds += lineEnd[-1] == '\n';
         lineStart = lineEnd;
     }
 }
 
-void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number)
+void CBlockScanner::Skip(const char* from, const char* to)
+{
+    if (HasContext()) {
+        HandSkipped(from, to);
+    } else {
+        m_nPieces += CountPieces(from, to, m_width, m_nLineFeeds);
+    }
+}
+
+void CBlockScanner::HandSkipped(const char* from, const char* to)
+{
+    const std::int64_t piecesBefore = m_nPieces;
+    const std::int64_t lineFeedsBefore = m_nLineFeeds;
+    const std::int64_t count = CountPieces(from, to, m_width, m_nLineFeeds);
+    m_nPieces += count;
+    const std::int64_t first = std::min<std::int64_t>(m_nAfter, count);
+    HandPieces(from, to, piecesBefore, lineFeedsBefore, 0, first);
+    const std::int64_t last = std::min<std::int64_t>(m_nBefore, count - first);
+    if (last <= 0) {
+        return;
+    }
+    // The lines at the end that hold the last pieces, found from the end backwards.
+    const char* start = to;
+    std::int64_t pieces = 0;
+    std::int64_t lineFeeds = 0;
+    while (start > from && pieces < last) {
+        const char* lineEnd = start;
+        start = LineStartBefore(from, lineEnd - 1);
+        pieces += PiecesOfLine(TranslatedLength(start, lineEnd));
+        lineFeeds += lineEnd[-1] == '\n';
+    }
+    HandPieces(start, to, m_nPieces - pieces, m_nLineFeeds - lineFeeds, pieces - last, last);
+}
+
+void CBlockScanner::HandPieces(const char* from, const char* to, std::int64_t pieces, std::int64_t lineFeeds,
+                               std::int64_t skip, std::int64_t count)
+{
+    std::int64_t index = 0;  // of the piece in [from, to)
+    for (const char* lineStart = from; lineStart < to && index < skip + count;) {
+        const char* lineEnd = LineEndFrom(lineStart, to);
+        const std::int64_t linePieces = PiecesOfLine(TranslatedLength(lineStart, lineEnd));
+        for (std::int64_t i = 0; i < linePieces && index < skip + count; ++i, ++index) {
+            if (index < skip) {
+                continue;
+            }
+            const char* pieceStart = lineStart + i * static_cast<std::int64_t>(PIECE_SIZE);
+            const char* pieceEnd = i + 1 == linePieces ? lineEnd : pieceStart + PIECE_SIZE;
+            HandOther(pieceStart, pieceEnd, pieces + index + 1, lineFeeds + 1);
+        }
+        lineFeeds += lineEnd[-1] == '\n';
+        lineStart = lineEnd;
+    }
+}
+
+void CBlockScanner::HandOther(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
+{
+    std::string_view piece(begin, static_cast<std::size_t>(end - begin));
+    if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {
+        const std::size_t text = piece.size() - 2;
+        std::memcpy(m_szPiece, begin, text);
+        m_szPiece[text] = '\n';
+        piece = std::string_view(m_szPiece, text + 1);
+    }
+    m_handler.OnOtherPiece(number, lineNumber, UpToNul(piece));
+}
+
+void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
 {
     std::string_view piece(begin, static_cast<std::size_t>(end - begin));
     if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {
@@ -202,6 +284,9 @@ void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t n
     }
     const std::string_view line = UpToNul(piece);
     if (!m_handler.Matches(line)) {
+        if (m_bEveryPiece || HasContext()) {
+            m_handler.OnOtherPiece(number, lineNumber, line);
+        }
         return;
     }
     if (line.size() < piece.size()) {
@@ -211,7 +296,7 @@ void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t n
             return;
         }
     }
-    m_handler.OnMatch(number, line);
+    m_handler.OnMatchInLine(number, lineNumber, line);
 }
 
 }  // namespace pelkin

@@ -32,8 +32,20 @@ public:
     CBlockScanner(const CBlockScanner&) = delete;
     CBlockScanner& operator=(const CBlockScanner&) = delete;
 
-    // Starts a new file: piece numbers restart at 1.
+    // Starts a new file: piece and line numbers restart at 1.
     void Begin();
+    // Whether every piece is tested and handed on (matching or not, see
+    // PieceHandler::OnOtherPiece) instead of only those that hold the anchor.
+    void SetEveryPiece(bool every) { m_bEveryPiece = every; }
+    // Context around matches: of the pieces that are not tested (they cannot match),
+    // the first `after` and the last `before` of each stretch are handed on as other
+    // pieces, and every piece of a line that is tested, so that each piece that may
+    // stand in a match's context reaches the handler, in file order.
+    void SetContext(int before, int after)
+    {
+        m_nBefore = before;
+        m_nAfter = after;
+    }
     // Where the next read goes: room for READ_SIZE bytes.
     char* Space() { return m_pBuffer.get() + m_nLength; }
     // Takes `count` bytes just read into Space(); `last` says that the file holds
@@ -60,7 +72,18 @@ private:
     bool ScanCandidates(const char* begin, const char* end, bool final);
     void ScanEveryPiece(const char* begin, const char* end);
     bool NeedsEveryPiece(const char* begin, const char* end) const;
-    void TestPiece(const char* begin, const char* end, std::int64_t number);
+    void TestPiece(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber);
+    bool HasContext() const { return m_nBefore > 0 || m_nAfter > 0; }
+    // Counts the untested pieces of [from, to) (whole lines, or a line's whole pieces)
+    // and, with context, hands on those that may stand in one.
+    void Skip(const char* from, const char* to);
+    void HandSkipped(const char* from, const char* to);
+    // Hands on `count` pieces of [from, to) after its first `skip`, the pieces before
+    // `from` being `pieces` and its line feeds `lineFeeds`.
+    void HandPieces(const char* from, const char* to, std::int64_t pieces, std::int64_t lineFeeds, std::int64_t skip,
+                    std::int64_t count);
+    // A piece that does not match, as the handler sees it.
+    void HandOther(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber);
     void KeepRest(const char* from);
     // Ends the file's text: nothing more is scanned. Returns false.
     bool Stop();
@@ -73,6 +96,10 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nLength = 0;      // bytes in the buffer; they start where a piece starts
     std::int64_t m_nPieces = 0;     // pieces before the buffer's first byte
+    std::int64_t m_nLineFeeds = 0;  // line feeds before it
+    bool m_bEveryPiece = false;
+    int m_nBefore = 0;
+    int m_nAfter = 0;
     bool m_bEnded = false;
     char m_szPiece[PIECE_SIZE + 1];  // a last piece whose CR LF became LF
 };

@@ -17,6 +17,10 @@ public:
         m_collector.m_arrFiles.emplace_back(path);
         m_collector.m_arrNotRegular.push_back(notRegular);
     }
+    void OnUnlisted(std::string_view path, int error) override
+    {
+        m_collector.m_arrUnlisted.push_back({std::string(path), error, m_collector.m_arrFiles.size()});
+    }
 
 private:
     CFileCollector& m_collector;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,18 @@ public:
     // Appends every matching file below `folder` to m_arrFiles (and its flag to
     // m_arrNotRegular). `folder` is used exactly as given; a '/' is appended unless
     // it already ends in one. Directories are never tested against the pattern.
-    // Reports no failure.
+    // Folders that cannot be listed go to m_arrUnlisted.
     void Collect(std::string folder, std::string pattern);
+
+    // A folder that could not be listed: its path (without the final '/'), the errno
+    // of its opening, and how many files were collected before it.
+    struct Unlisted {
+        std::string path;
+        int error = 0;
+        std::size_t before = 0;
+    };
+    // In walk order.
+    std::vector<Unlisted> m_arrUnlisted;
 
     // Full paths of the collected files, in the order collected.
     std::vector<std::string> m_arrFiles;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "search/ScanPlan.h"
+#include "search/UnlistedEntry.h"
 
 namespace pelkin {
 
@@ -41,8 +42,17 @@ CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings&
       m_readHook(settings.readHook),
       m_pStop(stop),
       m_sinkFiles(settings.sinkFiles),
-      m_bFirstMatchOnly(settings.firstMatchOnly)
+      m_nMaxRows(settings.firstMatchOnly && settings.maxMatchRows != 0 ? 1 : settings.maxMatchRows),
+      m_bInvert(settings.invertMatch),
+      m_bLineNumbers(settings.lineNumbers),
+      m_nBefore(std::max(settings.contextBefore, 0)),
+      m_nAfter(std::max(settings.contextAfter, 0)),
+      m_bTellUnmatched(settings.tellUnmatched)
 {
+    // Inverted matching tests every piece; context needs the pieces around matches too.
+    m_scanner.SetEveryPiece(m_bInvert);
+    if (!m_bInvert)
+        m_scanner.SetContext(m_nBefore, m_nAfter);
     m_file.SetReadHook([this](std::uint64_t offset) {
         if (*m_pBeforeRead)
             (*m_pBeforeRead)();
@@ -55,21 +65,94 @@ CFileSearcher::~CFileSearcher() = default;
 
 bool CFileSearcher::Matches(std::string_view line)
 {
-    return m_matcher.Matches(line);
+    return m_matcher.Matches(line) != m_bInvert;
 }
 
 void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
 {
-    if (m_bFirstMatchOnly) {
-        if (m_bDone)
-            return;  // the rest of the block read when the first match came
-        m_bDone = true;
+    OnMatchInLine(number, number, line);
+}
+
+void CFileSearcher::OnMatchInLine(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+{
+    if (m_bDone)
+        return;  // the rest of the block read when the last row came
+    if (m_nRows == m_nMaxRows) {
+        // Past the last match row, a match is context like any other piece, as in grep.
+        OnContextAfter(number, lineNumber, line);
+        return;
     }
+    if (HasContext())
+        HandBefore(number);
+    HandRow(false, number, lineNumber, line);
+    ++m_nRows;
+    m_nAfterLeft = m_nAfter;
+    m_bDone = m_nRows == m_nMaxRows && m_nAfterLeft == 0;
+}
+
+void CFileSearcher::OnOtherPiece(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+{
+    if (m_bDone || !HasContext())
+        return;
+    if (m_nAfterLeft > 0) {
+        OnContextAfter(number, lineNumber, line);
+        return;
+    }
+    if (m_nBefore > 0)
+        Hold(number, lineNumber, line);
+}
+
+void CFileSearcher::OnContextAfter(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+{
+    if (m_nAfterLeft == 0) {
+        m_bDone = true;
+        return;
+    }
+    if (m_nLastShown != number - 1)
+        m_pSink->AddContextBreak();  // a piece between them was no piece the file held
+    HandRow(true, number, lineNumber, line);
+    --m_nAfterLeft;
+    m_bDone = m_nRows == m_nMaxRows && m_nAfterLeft == 0;
+}
+
+void CFileSearcher::Hold(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+{
+    if (static_cast<int>(m_before.size()) == m_nBefore) {
+        m_spare.push_back(std::move(m_before.front().text));
+        m_before.pop_front();
+    }
+    HeldPiece piece{number, lineNumber, {}};
+    if (!m_spare.empty()) {
+        piece.text = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    piece.text.assign(line);
+    m_before.push_back(std::move(piece));
+}
+
+void CFileSearcher::HandBefore(std::int64_t number)
+{
+    const std::int64_t first = m_before.empty() ? number : m_before.front().number;
+    if (m_nLastShown != 0 && first != m_nLastShown + 1)
+        m_pSink->AddContextBreak();
+    for (HeldPiece& piece : m_before) {
+        HandRow(true, piece.number, piece.lineNumber, piece.text);
+        m_spare.push_back(std::move(piece.text));
+    }
+    m_before.clear();
+}
+
+void CFileSearcher::HandRow(bool context, std::int64_t number, std::int64_t lineNumber, std::string_view line)
+{
     char digits[24];
-    const auto converted = std::to_chars(digits, digits + sizeof digits, number);
+    const auto converted = std::to_chars(digits, digits + sizeof digits, m_bLineNumbers ? lineNumber : number);
     const std::string_view path = m_path;
     FormatRow(m_strRow, ROW_FORMAT, {path, std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)), line});
-    m_pSink->AddFileRow(m_strRow, path.size());  // the path may hold separators too
+    m_nLastShown = number;
+    if (context)
+        m_pSink->AddContextRow(m_strRow, path.size());
+    else
+        m_pSink->AddFileRow(m_strRow, path.size());  // the path may hold separators too
 }
 
 void CFileSearcher::AddOpenFailedRow(std::string_view path, int error, RowSink& sink)
@@ -86,6 +169,12 @@ bool CFileSearcher::IsSinkFile(const FileIdentity& file) const
 CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                                              const std::function<void()>& beforeRead)
 {
+    if (knownNotRegular) {
+        if (const auto unlisted = ParseUnlistedEntry(path)) {
+            sink.AddUnlistedFolder(unlisted->first, unlisted->second);
+            return Outcome::Searched;
+        }
+    }
     if (knownNotRegular || !m_file.Open(path.data(), m_folder)) {
         const int error = knownNotRegular ? 0 : m_file.OpenError();
         if (mayLeave && (error == EMFILE || error == ENFILE))
@@ -103,9 +192,16 @@ CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNo
     m_path = path;
     m_pSink = &sink;
     m_pBeforeRead = &beforeRead;
-    m_bDone = false;
+    m_bDone = m_nMaxRows == 0;
+    m_nRows = 0;
+    m_nLastShown = 0;
+    m_nAfterLeft = 0;
+    for (HeldPiece& piece : m_before)
+        m_spare.push_back(std::move(piece.text));
+    m_before.clear();
     m_scanner.Begin();
     while (!Stopped() && !m_bDone) {
+        sink.Between();
         const bool endedShort = m_file.EndedShort();
         const std::size_t got = m_file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
         if (got == 0) {
@@ -123,6 +219,8 @@ CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNo
     if (!Stopped())
         m_scanner.End();
     m_file.Close();
+    if (m_bTellUnmatched && m_nRows == 0 && !Stopped())
+        sink.AddUnmatchedFile(path);
     return Outcome::Searched;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,10 +40,12 @@ public:
     CFileSearcher& operator=(const CFileSearcher&) = delete;
 
     // Searches the file `path` and hands its rows to `sink` in order: a row per
-    // matching piece (only the first with the settings' firstMatchOnly), or the
+    // matching piece (up to the settings' limit), the context rows and breaks around
+    // them and the unmatched-file notice when the settings ask for them, or the
     // open-failure row when it cannot be opened (a file the walk knew not to be
     // regular is never opened); a file the sink writes to (the settings' sinkFiles)
-    // is not read, and the sink hears of it by SkipSinkFile. With `mayLeave`, a file
+    // is not read, and the sink hears of it by SkipSinkFile; an entry for a folder
+    // that could not be listed (UnlistedEntry) is told by AddUnlistedFolder. With `mayLeave`, a file
     // that cannot be opened for lack of descriptors (EMFILE, ENFILE), or that is one
     // the sink writes to, gives nothing but Left (so that the sink hears of it in its
     // turn). `beforeRead`, when not empty, is called before each read of the file,
@@ -62,8 +65,25 @@ public:
     void AddOpenFailedRow(std::string_view path, int error, RowSink& sink);
 
 private:
+    // A piece held for the context before a match row to come.
+    struct HeldPiece {
+        std::int64_t number = 0;
+        std::int64_t lineNumber = 0;
+        std::string text;
+    };
+
     bool Matches(std::string_view line) override;
     void OnMatch(std::int64_t number, std::string_view line) override;
+    void OnMatchInLine(std::int64_t number, std::int64_t lineNumber, std::string_view line) override;
+    void OnOtherPiece(std::int64_t number, std::int64_t lineNumber, std::string_view line) override;
+    bool HasContext() const { return m_nBefore > 0 || m_nAfter > 0; }
+    // A piece of the context after the last match row (done once there is none left).
+    void OnContextAfter(std::int64_t number, std::int64_t lineNumber, std::string_view line);
+    // Hands on the context held before a match row of piece `number`, after a break
+    // when it does not follow the last row handed on.
+    void HandBefore(std::int64_t number);
+    void HandRow(bool context, std::int64_t number, std::int64_t lineNumber, std::string_view line);
+    void Hold(std::int64_t number, std::int64_t lineNumber, std::string_view line);
     bool StillHeld(std::string_view bytes, std::size_t bytesAfter) override;
     bool Stopped() const { return m_pStop != nullptr && m_pStop->load(std::memory_order_relaxed); }
     bool IsSinkFile(const FileIdentity& file) const;
@@ -78,8 +98,18 @@ private:
     const std::function<void()>* m_pBeforeRead = nullptr;  // Search's
     const std::atomic<bool>* m_pStop;
     std::vector<FileIdentity> m_sinkFiles;
-    bool m_bFirstMatchOnly;
+    std::int64_t m_nMaxRows;           // match rows per file; -1: no limit
+    bool m_bInvert;
+    bool m_bLineNumbers;
+    int m_nBefore;
+    int m_nAfter;
+    bool m_bTellUnmatched;
     bool m_bDone = false;              // the file being searched needs no further row
+    std::int64_t m_nRows = 0;          // match rows of the file so far
+    std::int64_t m_nLastShown = 0;     // piece number of its last match or context row; 0: none
+    int m_nAfterLeft = 0;              // context pieces still due after the last match row
+    std::deque<HeldPiece> m_before;    // the last pieces that no row showed, at most m_nBefore
+    std::vector<std::string> m_spare;  // texts of pieces held before, for reuse
     std::string m_strRow;              // reused for every row text
     std::string_view m_path;  // the file being searched
     RowSink* m_pSink = nullptr;            // where its rows go

@@ -62,6 +62,7 @@ struct CFolderWalk::Node {
     std::string path;              // ends in '/'
     const Node* parent;            // the folder it was met in; null for the start
     State state = State::Queued;   // guarded by the walk's mutex
+    int error = 0;                 // Unlisted: the errno of its opening; 0 for an ancestor
     bool known = false;            // whether `id` could be read
     FileIdentity id{};             // the folder itself, whatever path reaches it
     std::vector<Entry> entries;    // once listed; freed when the walk has passed the folder
@@ -162,8 +163,11 @@ void CFolderWalk::Notify(std::size_t queued) const
 CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
 {
     const int fd = anchor.HoldFolder(node.path);
-    if (fd < 0)
+    if (fd < 0) {
+        node.error = errno;
         return errno == EMFILE || errno == ENFILE ? State::Retry : State::Unlisted;
+    }
+    node.error = 0;
     struct stat st {};
     node.known = fstat(fd, &st) == 0;
     node.id = FileIdentity(st.st_dev, st.st_ino);
@@ -281,6 +285,21 @@ bool CFolderWalk::Obtain(Node& node, Output& out, CParentFolder& anchor)
     return node.state == State::Listed;
 }
 
+bool CFolderWalk::ObtainOrTell(Node& node, Output& out, CParentFolder& anchor)
+{
+    if (Obtain(node, out, anchor))
+        return true;
+    // Once stopped, a helper may still be listing the folder (Obtain did not wait for
+    // it): its error is not to be read, and nothing is told any more.
+    if (IsStopped())
+        return false;
+    if (node.error != 0) {
+        const std::string_view path = node.path;
+        out.OnUnlisted(path.size() > 1 ? path.substr(0, path.size() - 1) : path, node.error);
+    }
+    return false;
+}
+
 // The walk has passed `node`: its listing goes, and with it the nodes of its sub-folders.
 void CFolderWalk::Finish(Node& node)
 {
@@ -296,7 +315,7 @@ void CFolderWalk::Finish(Node& node)
 void CFolderWalk::Walk(Output& out)
 {
     CParentFolder anchor;  // the walking thread's, closed by it
-    if (!Obtain(*m_pStart, out, anchor))
+    if (!ObtainOrTell(*m_pStart, out, anchor))
         return;
     std::vector<Level> levels{Level{m_pStart.get(), 0}};
     std::set<FileIdentity> linkedFolders;
@@ -321,7 +340,7 @@ void CFolderWalk::Walk(Output& out)
             entry.folder = std::make_unique<Node>(std::move(path), &node);
         }
         Node& folder = *entry.folder;
-        if (!Obtain(folder, out, anchor))
+        if (!ObtainOrTell(folder, out, anchor))
             continue;
         // A link claims its folder only once the folder is listed: if it vanished or
         // cannot be listed through this link, a later link may still walk it.

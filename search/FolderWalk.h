@@ -24,8 +24,8 @@ namespace pelkin {
 // one, and the names below it, each folder adding its name and a '/'.
 //
 // The rules:
-// - A folder that cannot be opened or listed contributes nothing; a listing that
-//   fails part way ends there.
+// - A folder that cannot be opened or listed contributes nothing (the output hears
+//   of it in its place, with the reason); a listing that fails part way ends there.
 // - A link to a folder is walked like the folder, except a folder that is one of
 //   its own ancestors in the walk (same device and inode), which is skipped, so
 //   links cannot make the walk loop; and a folder is walked through a link only
@@ -62,6 +62,13 @@ public:
         virtual void OnFile(std::string_view path, bool notRegular) = 0;
         // The walk is about to wait for a folder that another thread is listing.
         virtual void OnWait() {}
+        // A folder that could not be opened for listing, in its place among the files:
+        // its full path without the final '/', and the errno of its opening.
+        virtual void OnUnlisted(std::string_view path, int error)
+        {
+            static_cast<void>(path);
+            static_cast<void>(error);
+        }
     };
 
     // Bytes of listings read ahead of the walk beyond which helpers stop listing ahead.
@@ -99,6 +106,8 @@ private:
     bool IsStopped() const { return m_bStopped.load(std::memory_order_relaxed); }
     State List(Node& node, CParentFolder& anchor) const;
     bool Obtain(Node& node, Output& out, CParentFolder& anchor);
+    // Obtain, telling `out` of a folder that could not be opened.
+    bool ObtainOrTell(Node& node, Output& out, CParentFolder& anchor);
     State ListAndPublish(Node& node, CParentFolder& anchor, std::unique_lock<std::mutex>& lock, State outOfDescriptors);
     std::size_t Publish(Node& node, State listed);
     void Unqueue(Node& node);

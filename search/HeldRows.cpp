@@ -16,6 +16,38 @@ constexpr std::size_t LAID_OUT = std::size_t{1} << (sizeof(std::size_t) * 8 - 1)
 // In place of a first-field length: the row came by AddOpenFailedRow, its errno in
 // the bits below.
 constexpr std::size_t OPEN_FAILED = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+// In place of a first-field length: a row of one of the kinds below, in the bits
+// from KIND_SHIFT, and its first-field length or errno in the bits below them.
+constexpr std::size_t OTHER_KIND = std::size_t{1} << (sizeof(std::size_t) * 8 - 3);
+constexpr int KIND_SHIFT = 40;
+constexpr std::size_t LOW_BITS = (std::size_t{1} << KIND_SHIFT) - 1;
+enum OtherKind : std::size_t { CONTEXT_ROW, CONTEXT_BREAK, UNMATCHED_FILE, UNLISTED_FOLDER };
+
+constexpr std::size_t Other(OtherKind kind, std::size_t low)
+{
+    return OTHER_KIND | (std::size_t{kind} << KIND_SHIFT) | low;
+}
+
+// Hands `sink` a row of the other kinds, as held with `field`.
+void HandOther(std::string_view text, std::size_t field, RowSink& sink)
+{
+    const std::size_t low = field & LOW_BITS;
+    switch ((field & ~OTHER_KIND) >> KIND_SHIFT) {
+    case CONTEXT_ROW:
+        sink.AddContextRow(text, low);
+        break;
+    case CONTEXT_BREAK:
+        sink.AddContextBreak();
+        break;
+    case UNMATCHED_FILE:
+        sink.AddUnmatchedFile(text);
+        break;
+    default:
+        sink.AddUnlistedFolder(text, static_cast<int>(low));
+        break;
+    }
+}
+
 // Bytes of an open-failure row before its path.
 constexpr std::size_t OPEN_FAILED_PREFIX = std::string_view(OPEN_FAILED_FORMAT).find("%s");
 
@@ -46,6 +78,26 @@ void CHeldRows::AddOpenFailedRow(std::string_view rowText, std::string_view path
     Add(rowText, OPEN_FAILED | static_cast<unsigned>(error));
 }
 
+void CHeldRows::AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
+{
+    Add(rowText, Other(CONTEXT_ROW, firstFieldLength));
+}
+
+void CHeldRows::AddContextBreak()
+{
+    Add({}, Other(CONTEXT_BREAK, 0));
+}
+
+void CHeldRows::AddUnmatchedFile(std::string_view path)
+{
+    Add(path, Other(UNMATCHED_FILE, 0));
+}
+
+void CHeldRows::AddUnlistedFolder(std::string_view path, int error)
+{
+    Add(path, Other(UNLISTED_FOLDER, static_cast<unsigned>(error)));
+}
+
 // A row in a chunk: its length, its first field's length (or OPEN_FAILED with the
 // errno), its bytes. A run of laid-out rows: the length of their bytes, LAID_OUT with
 // their count, the bytes. A chunk keeps to its buffer of CHUNK_SIZE bytes: a row that
@@ -72,7 +124,7 @@ void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
 // the layout leaves the row as it is.
 bool CHeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
 {
-    if (m_pLayout == nullptr || firstField == NO_FIRST_FIELD || (firstField & OPEN_FAILED) != 0)
+    if (m_pLayout == nullptr || firstField == NO_FIRST_FIELD || (firstField & (OPEN_FAILED | OTHER_KIND)) != 0)
         return false;
     const std::size_t before = m_chunk.size();
     const bool fresh = m_nRun == NO_RUN;
@@ -148,6 +200,8 @@ bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, RowLayout* layout,
             sink.AddRow(text);
         else if ((header[1] & LAID_OUT) != 0)
             layout->AddLaidOut(text, header[1] & ~LAID_OUT);
+        else if ((header[1] & OTHER_KIND) != 0)
+            HandOther(text, header[1], sink);
         else if ((header[1] & OPEN_FAILED) != 0)
             sink.AddOpenFailedRow(text, text.substr(OPEN_FAILED_PREFIX), static_cast<int>(header[1] & ~OPEN_FAILED));
         else

@@ -37,6 +37,10 @@ public:
     void AddRow(std::string_view rowText) override;
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;
     void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override;
+    void AddContextRow(std::string_view rowText, std::size_t firstFieldLength) override;
+    void AddContextBreak() override;
+    void AddUnmatchedFile(std::string_view path) override;
+    void AddUnlistedFolder(std::string_view path, int error) override;
     // Before each read: the file due hands on the rows it has, so that they stream.
     void BeforeRead();
     // The file's rows are complete; `lastOfRun`: it is the last file of the run.

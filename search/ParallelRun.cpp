@@ -11,6 +11,7 @@
 #include "search/FreeDescriptors.h"
 #include "search/HeldRows.h"
 #include "search/ParentFolder.h"
+#include "search/UnlistedEntry.h"
 
 namespace pelkin {
 
@@ -25,7 +26,8 @@ constexpr std::size_t WAITED_BATCH = 8;
 // The walk's files, handed to the queue in batches.
 class WalkFeeder : public CFolderWalk::Output {
 public:
-    explicit WalkFeeder(CFileQueue& queue) : m_queue(queue) {}
+    // `tellUnlisted`: folders that cannot be listed join the files (see UnlistedEntry).
+    WalkFeeder(CFileQueue& queue, bool tellUnlisted) : m_queue(queue), m_bTellUnlisted(tellUnlisted) {}
     void OnFile(std::string_view path, bool notRegular) override
     {
         m_batch.Add(path, notRegular);
@@ -33,10 +35,16 @@ public:
             Flush();
     }
     void OnWait() override { Flush(); }
+    void OnUnlisted(std::string_view path, int error) override
+    {
+        if (m_bTellUnlisted)
+            OnFile(UnlistedEntry(path, error), true);
+    }
     void Flush() { m_queue.Add(m_batch); }
 
 private:
     CFileQueue& m_queue;
+    bool m_bTellUnlisted;
     CFileQueue::Batch m_batch;
 };
 
@@ -70,6 +78,34 @@ public:
     {
         if (m_bOn) {
             m_sink.SkipSinkFile(path);
+            m_bOn = m_goOn();
+        }
+    }
+    void AddContextRow(std::string_view rowText, std::size_t firstFieldLength) override
+    {
+        if (m_bOn) {
+            m_sink.AddContextRow(rowText, firstFieldLength);
+            m_bOn = m_goOn();
+        }
+    }
+    void AddContextBreak() override
+    {
+        if (m_bOn) {
+            m_sink.AddContextBreak();
+            m_bOn = m_goOn();
+        }
+    }
+    void AddUnmatchedFile(std::string_view path) override
+    {
+        if (m_bOn) {
+            m_sink.AddUnmatchedFile(path);
+            m_bOn = m_goOn();
+        }
+    }
+    void AddUnlistedFolder(std::string_view path, int error) override
+    {
+        if (m_bOn) {
+            m_sink.AddUnlistedFolder(path, error);
             m_bOn = m_goOn();
         }
     }
@@ -204,7 +240,7 @@ void CParallelRun::JoinAll()
 void CParallelRun::Walk()
 {
     OwnDescriptorTable();
-    WalkFeeder feeder(m_queue);
+    WalkFeeder feeder(m_queue, m_settings.tellUnlisted);
     m_walk.Walk(feeder);
     feeder.Flush();
     m_queue.EndOfFiles();

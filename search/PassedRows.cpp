@@ -47,6 +47,31 @@ void CPassedRows::Idle()
     m_sink.Idle();
 }
 
+void CPassedRows::Between()
+{
+    m_sink.Between();
+}
+
+void CPassedRows::AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
+{
+    Pass([&] { m_sink.AddContextRow(rowText, firstFieldLength); });
+}
+
+void CPassedRows::AddContextBreak()
+{
+    Pass([&] { m_sink.AddContextBreak(); });
+}
+
+void CPassedRows::AddUnmatchedFile(std::string_view path)
+{
+    Pass([&] { m_sink.AddUnmatchedFile(path); });
+}
+
+void CPassedRows::AddUnlistedFolder(std::string_view path, int error)
+{
+    Pass([&] { m_sink.AddUnlistedFolder(path, error); });
+}
+
 bool CPassedRows::LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
                          std::string& out) const
 {

@@ -24,6 +24,11 @@ public:
     void AddOpenFailedRow(std::string_view rowText, std::string_view path, int error) override;
     void SkipSinkFile(std::string_view path) override;
     void Idle() override;
+    void Between() override;
+    void AddContextRow(std::string_view rowText, std::size_t firstFieldLength) override;
+    void AddContextBreak() override;
+    void AddUnmatchedFile(std::string_view path) override;
+    void AddUnlistedFolder(std::string_view path, int error) override;
     bool LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
                 std::string& out) const override;
     void AddLaidOut(std::string_view laidOut, std::size_t rows) override;

@@ -58,7 +58,8 @@ std::int64_t BlockLineFeedsScalar(const char* at)
 }
 
 template <std::int64_t (*BLOCK_LINE_FEEDS)(const char*)>
-__attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin, const char* end)
+__attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin, const char* end,
+                                                              std::int64_t& feeds)
 {
     std::int64_t pieces = 0;
     const char* resume = begin;  // a line starts here; every block since held a line feed
@@ -67,6 +68,7 @@ __attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin
         const std::int64_t lineFeeds = BLOCK_LINE_FEEDS(at);
         if (lineFeeds != 0) {
             pieces += lineFeeds;
+            feeds += lineFeeds;
             at += BLOCK;
             continue;
         }
@@ -74,11 +76,14 @@ __attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin
         const char* lineStart = LineStartBefore(at - resume >= BLOCK ? at - BLOCK : resume, at);
         const char* lineEnd = LineEndFrom(at + BLOCK, end);
         pieces += PiecesOfLine(TranslatedLength(lineStart, lineEnd));
+        feeds += lineEnd > at + BLOCK && lineEnd[-1] == '\n';  // the block itself held none
         at = resume = lineEnd;
     }
     // The rest is shorter than a block: its lines are short, the text after its last
     // line feed (if any) counts as a line of its own.
-    pieces += CountLineFeedsScalar(at, end);
+    const std::int64_t tailFeeds = CountLineFeedsScalar(at, end);
+    pieces += tailFeeds;
+    feeds += tailFeeds;
     const char* last = LineStartBefore(at - resume >= BLOCK ? at - BLOCK : resume, end);
     if (last < end) {
         pieces += PiecesOfLine(TranslatedLength(last, end));
@@ -87,31 +92,37 @@ __attribute__((always_inline)) inline std::int64_t CountBlocks(const char* begin
 }
 
 #if PELKIN_X86_VECTORS
-__attribute__((target("avx2"))) std::int64_t CountAvx2(const char* begin, const char* end)
+__attribute__((target("avx2"))) std::int64_t CountAvx2(const char* begin, const char* end, std::int64_t& feeds)
 {
-    return CountBlocks<BlockLineFeedsAvx2>(begin, end);
+    return CountBlocks<BlockLineFeedsAvx2>(begin, end, feeds);
 }
 
-std::int64_t CountSse2(const char* begin, const char* end)
+std::int64_t CountSse2(const char* begin, const char* end, std::int64_t& feeds)
 {
-    return CountBlocks<BlockLineFeedsSse2>(begin, end);
+    return CountBlocks<BlockLineFeedsSse2>(begin, end, feeds);
 }
 #endif
 
 }  // namespace
 
-std::int64_t CountPieces(const char* begin, const char* end, VectorWidth width)
+std::int64_t CountPieces(const char* begin, const char* end, VectorWidth width, std::int64_t& lineFeeds)
 {
     switch (width) {
 #if PELKIN_X86_VECTORS
     case VectorWidth::Avx2:
-        return CountAvx2(begin, end);
+        return CountAvx2(begin, end, lineFeeds);
     case VectorWidth::Sse2:
-        return CountSse2(begin, end);
+        return CountSse2(begin, end, lineFeeds);
 #endif
     default:
-        return CountBlocks<BlockLineFeedsScalar>(begin, end);
+        return CountBlocks<BlockLineFeedsScalar>(begin, end, lineFeeds);
     }
+}
+
+std::int64_t CountPieces(const char* begin, const char* end, VectorWidth width)
+{
+    std::int64_t lineFeeds = 0;
+    return CountPieces(begin, end, width, lineFeeds);
 }
 
 }  // namespace pelkin

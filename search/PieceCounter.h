@@ -14,5 +14,7 @@ namespace pelkin {
 // line feeds, with the vector loops of `width` (one this machine runs: see
 // RunnableVectorWidth); a line that may be longer than a piece is measured exactly.
 std::int64_t CountPieces(const char* begin, const char* end, VectorWidth width);
+// The same, adding the line feeds of [begin, end) to `lineFeeds`.
+std::int64_t CountPieces(const char* begin, const char* end, VectorWidth width, std::int64_t& lineFeeds);
 
 }  // namespace pelkin

@@ -48,6 +48,34 @@ public:
     // to wait for one: a sink that holds rows back (an output buffer) may pass them on
     // now, so that they do not wait for the rest. Rows and their order are not affected.
     virtual void Idle() {}
+
+    // The one-thread search is between two files or two blocks of a file and may wait
+    // for the next: a sink that holds rows back may pass them on when they have waited
+    // long enough. Called often; a sink that does not override this does nothing.
+    virtual void Between() {}
+
+    // The rows below come only when the search's settings ask for them (SearchSettings);
+    // a sink that does not override them hears nothing of them.
+
+    // A context piece, as a match row (ROW_FORMAT) with its path's length, in its place
+    // among the file's match rows.
+    virtual void AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
+    {
+        static_cast<void>(rowText);
+        static_cast<void>(firstFieldLength);
+    }
+    // The match and context rows after this one do not follow those before it, of the
+    // same file, directly.
+    virtual void AddContextBreak() {}
+    // A file searched (opened and read) that gave no match row.
+    virtual void AddUnmatchedFile(std::string_view path) { static_cast<void>(path); }
+    // A folder of the tree that could not be listed, in its place among the files:
+    // its path (without the final '/') and the errno its opening met.
+    virtual void AddUnlistedFolder(std::string_view path, int error)
+    {
+        static_cast<void>(path);
+        static_cast<void>(error);
+    }
 };
 
 }  // namespace pelkin

@@ -32,8 +32,9 @@ inline constexpr const char* OPEN_FAILED_FORMAT = "Could not open file %s";
 // reads the file.
 using FileReadHook = std::function<void(std::string_view path, std::uint64_t offset)>;
 
-// How a run goes about its work. Nothing here changes the rows, but a stop ends them
-// early, the sink's own files are passed over and firstMatchOnly keeps a file's first row.
+// How a run goes about its work. By default nothing here changes the rows, but a stop
+// ends them early, the sink's own files are passed over and firstMatchOnly keeps a
+// file's first row; the fields after it ask for rows of other kinds, for a front end.
 struct SearchSettings {
     VectorWidth vectorWidth = WidestVectorWidth();  // of the hot loops
     FileReadHook readHook;                          // none: files are just read
@@ -48,6 +49,24 @@ struct SearchSettings {
     // A file's reading ends at its first matching piece, so each file gives at most
     // one match row (for a list of the files that match).
     bool firstMatchOnly = false;
+    // Match rows per file at most (-1: no limit; with firstMatchOnly 1, unless this is
+    // 0); a file's reading ends at the last, or at the end of the context after it
+    // (whose pieces are context whether they match or not).
+    std::int64_t maxMatchRows = -1;
+    // Match rows are made of the pieces that do not match.
+    bool invertMatch = false;
+    // Match and context rows carry the number of the piece's line in the file (line
+    // feeds counted, from 1: every piece of a long line has its line's number) in
+    // place of the piece number.
+    bool lineNumbers = false;
+    // Context rows (RowSink::AddContextRow): the pieces before and after each match row
+    // that are no match rows themselves, with a break where two groups do not touch.
+    int contextBefore = 0;
+    int contextAfter = 0;
+    // Each file searched that gave no match row is told (RowSink::AddUnmatchedFile).
+    bool tellUnmatched = false;
+    // Each folder below the one searched that cannot be listed is told (RowSink::AddUnlistedFolder).
+    bool tellUnlisted = false;
 };
 
 // The request as a search takes it: its find text, folder and pattern each up to its

@@ -11,18 +11,20 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <new>
 
-#include "ui/resources/ResourceIds.h"
-#include "ui/resources/ResourceImages.h"
 #include "search/ParallelSearch.h"
-#include "ui/dialog/AnchorPoint.h"
 #include "ui/about/CAboutBox.h"
-#include "ui/folders/CFolderPicker.h"
+#include "ui/dialog/AnchorPoint.h"
 #include "ui/dialog/DataExchange.h"
-#include "ui/paths/DesktopOpener.h"
-#include "ui/paths/PathText.h"
 #include "ui/dialog/SystemMenu.h"
 #include "ui/dialog/WindowMenuKeys.h"
+#include "ui/folders/CFolderPicker.h"
+#include "ui/paths/DesktopOpener.h"
+#include "ui/paths/PathText.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/ResourceImages.h"
+#include "ui/results/RowMemoryBudget.h"
 
 namespace pelkin {
 
@@ -50,6 +52,9 @@ bool IsSystemMenuKey(const QEvent* event)
 {
     return IsAltSpace(*event) || IsKeyboardMenuRequest(*event);
 }
+
+// The last row of a search the rows' memory stopped, standing as an open-failure row does.
+constexpr const char* kStoppedForMemory = "Search stopped: not enough memory for more rows";
 
 // What a screen reader says of the result list after a search.
 QString RowCountText(int rows)
@@ -148,6 +153,7 @@ void CSearchDlg::OnFind()
 {
     UpdateData(true);
     m_listResults.DeleteAllItems();
+    m_listResults.SetRowMemoryLimit(m_rowMemoryBudget ? *m_rowMemoryBudget : RowMemoryBudget::Now());
 
     const int selected = m_comboFileTypes.currentIndex();
     const std::string pattern = selected >= 0 ? m_comboFileTypes.itemText(selected).toUtf8().toStdString() : "";
@@ -158,8 +164,11 @@ void CSearchDlg::OnFind()
     request.pattern = pattern;
     request.matchCase = m_bMatchCase;
     request.wholeWord = m_bWholeWord;
-    if (RunSearchIntoList(request))
+    const SearchEnd end = RunSearchIntoList(request);
+    if (end != SearchEnd::NotRun) {
+        TellWhyStopped(end);
         m_listResults.AutoSizeColumns(-1);
+    }
     GiveMemoryBackWhenIdle();
     AnnounceRowCount();
 }
@@ -179,7 +188,7 @@ void CSearchDlg::GiveMemoryBackWhenIdle()
                                      [] { malloc_trim(0); }, Qt::SingleShotConnection);
 }
 
-bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
+CSearchDlg::SearchEnd CSearchDlg::RunSearchIntoList(const SearchRequest& request)
 {
     // The run's threads search and lay the rows out in the list's own form; every row
     // reaches the list here, on this thread.
@@ -187,13 +196,37 @@ bool CSearchDlg::RunSearchIntoList(const SearchRequest& request)
     // With the search on several threads, this one only stores the rows, and their
     // widths are taken on every CPU once the search is over.
     m_listResults.SetWidthThreads(threads);
+    // Once the list refuses a row for its memory, the search stops.
+    SearchSettings settings = m_searchSettings;
+    if (settings.stop == nullptr)
+        settings.stop = &m_listResults.RowsRefused();
     try {
-        return RunParallelSearch(request, m_listResults, m_searchSettings,
-                                 ParallelSettings{.threads = threads, .layout = &m_listResults});
+        return RunParallelSearch(request, m_listResults, settings,
+                                 ParallelSettings{.threads = threads, .layout = &m_listResults})
+                   ? SearchEnd::Ran
+                   : SearchEnd::NotRun;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out before the budget did (a limit on address space counts memory
+        // mapped, not memory used): the run has ended, the list keeps its rows.
+        return SearchEnd::OutOfMemory;
     } catch (...) {
-        // Out of memory, or another failure on one of the run's threads: the run has
-        // ended and stopped every thread, and the list keeps the rows it had by then.
-        return true;
+        // Another failure on one of the run's threads: the run has ended and stopped
+        // every thread, and the list keeps the rows it had by then.
+        return SearchEnd::Ran;
+    }
+}
+
+void CSearchDlg::TellWhyStopped(SearchEnd end)
+{
+    if (end != SearchEnd::OutOfMemory && !m_listResults.RowsRefused())
+        return;
+    // A few bytes beyond the limit the rows reached.
+    m_listResults.SetRowMemoryLimit(CResultList::NO_MEMORY_LIMIT);
+    const std::string_view notice = kStoppedForMemory;
+    try {
+        m_listResults.AddFileRow(notice, notice.size());
+    } catch (const std::bad_alloc&) {
+        // Not even that fits: the rows stay as they are.
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,13 +31,19 @@ public:
     // runs on every CPU the process may run on and returns when it is over; until
     // then the window handles no event (no repaint, no input, no timer), and the
     // rows reach the list on this thread in the one-thread search's order. A search
-    // that fails (out of memory) ends with the rows it gave, and nothing else is shown.
+    // that fails ends with the rows it gave. The rows may take only the memory the
+    // system can give as the search starts (RowMemoryBudget): where the next row would
+    // take more, or memory runs out before that, the search stops there as if it were
+    // over, and a last row says so in the first column.
     void OnFind();
 
     // How OnFind searches: with `threads` threads (0: one for each CPU the process
     // may run on; 1: on this thread alone) and those settings. For tests and benchmarks.
     void SetSearchThreads(int threads) { m_nSearchThreads = threads; }
     void SetSearchSettings(SearchSettings settings) { m_searchSettings = std::move(settings); }
+    // The memory the rows of the next searches may take in place of the system's
+    // budget; empty: the system's again. For tests.
+    void SetRowMemoryBudget(std::optional<std::size_t> bytes) { m_rowMemoryBudget = bytes; }
 
     // Hands the first column of that row to the desktop's opener; -1 (no row) does nothing.
     void OnDblclkResults(int row);
@@ -80,8 +88,13 @@ private:
     void AnnounceRowCount();
     // Has the memory a search freed go back to the system when the event loop is next idle.
     void GiveMemoryBackWhenIdle();
-    // Runs the search into the list; true when it ran (also when it failed on the way).
-    bool RunSearchIntoList(const SearchRequest& request);
+    // How a search into the list ended.
+    enum class SearchEnd { NotRun, Ran, OutOfMemory };
+    // Runs the search into the list; Ran also when it failed on the way, but for
+    // running out of memory.
+    SearchEnd RunSearchIntoList(const SearchRequest& request);
+    // The last row, when memory stopped the search.
+    void TellWhyStopped(SearchEnd end);
 
     QComboBox m_comboFileTypes;
     CResultList m_listResults;
@@ -92,6 +105,7 @@ private:
     QIcon m_hIcon;
     int m_nSearchThreads = 0;
     SearchSettings m_searchSettings;
+    std::optional<std::size_t> m_rowMemoryBudget;  // set by tests
     SystemMenu* const m_pSystemMenu;  // owned by the dialog as its child
     QMetaObject::Connection m_givingMemoryBack;  // until the event loop is next idle
 };

@@ -11,12 +11,12 @@
 #include <functional>
 #include <memory>
 
-#include "ui/resources/MakerInfo.h"
-#include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/about/CAboutBox.h"
 #include "ui/about/CLinkLabel.h"
+#include "ui/resources/MakerInfo.h"
+#include "ui/resources/ResourceIds.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "ui/resources/ResourceIds.h"
-#include "ui/about/CAboutBox.h"
 #include "ui/CSearchDlg.h"
+#include "ui/about/CAboutBox.h"
 #include "ui/dialog/SystemMenu.h"
+#include "ui/resources/ResourceIds.h"
 
 using namespace pelkin;
 

@@ -33,6 +33,32 @@ using hostile::ProgramResult;
 using test::RunFind;
 using test::RunFindInto;
 
+std::string CouldNotOpenMessage(const std::string& path, int error)
+{
+    return "pelkin-find: " + path + ": could not open (" + std::strerror(error) + ")\n";
+}
+
+// The files and folders below `folder` in walk order (a folder where its files would
+// start), as root walks it.
+std::vector<std::string> WalkOrderWithFolders(const std::string& folder)
+{
+    std::vector<std::string> order;
+    CFileCollector collector;
+    collector.Collect(folder, "*");
+    // Each folder stands before its first file in the walk; folders without files
+    // below them stand nowhere, which the test's tree does not have.
+    std::set<std::string> seen;
+    for (const std::string& path : collector.m_arrFiles) {
+        for (std::size_t slash = folder.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash) {
+            const std::string parent = path.substr(0, slash);
+            if (seen.insert(parent).second)
+                order.push_back(parent);
+        }
+        order.push_back(path);
+    }
+    return order;
+}
+
 TEST(FindCommand, PrintsMatchRowsAsPathLineText)
 {
     TempDir dir;
@@ -161,6 +187,56 @@ INSTANTIATE_TEST_SUITE_P(Table, FindCommandFolderError, ::testing::Values(
     FolderErrorCase{"only_enterable", "passonly", EACCES, true}),
     [](const ::testing::TestParamInfo<FolderErrorCase>& info) { return std::string(info.param.name); });
 
+// A folder below FOLDER that cannot be listed is told in its place among the rows,
+// like a file that cannot be opened, on every thread count; the status counts it as
+// it counts those, and --no-messages silences both.
+TEST(FindCommand, UnlistableFolderIsToldInItsPlace)
+{
+    TempDir dir("/tmp");  // where the unprivileged user reaches it, whatever $TMPDIR is
+    // One sub-folder, so that the walk order is known: a.txt, locked/, then z.txt in
+    // the listing's order; the rows say where the message stands.
+    dir.WriteFile("tree/sub/locked/inner.txt", "foo\n");
+    dir.WriteFile("tree/sub/unread.txt", "foo\n");
+    dir.WriteFile("tree/top.txt", "foo top\n");
+    ASSERT_EQ(chmod((dir / "tree/sub/locked").c_str(), 0000), 0);
+    ASSERT_EQ(chmod((dir / "tree/sub/unread.txt").c_str(), 0000), 0);
+    const hostile::ReachableProgram find(PELKIN_FIND_PATH);
+    if (find.Path().empty())
+        GTEST_SKIP() << find.Problem();
+    hostile::IsolationOptions isolation;
+    isolation.unprivileged = true;
+    const std::string tree = dir / "tree";
+    const std::vector<std::string> order = WalkOrderWithFolders(tree);  // as root sees it
+    const hostile::IsolatedOutcome outcome = hostile::RunIsolated(isolation, [&] {
+        std::string all;
+        for (const char* threads : {"-j1", "-j2", "-j8"}) {
+            hostile::ProgramOptions together;
+            together.stderrToStdout = true;
+            const hostile::ProgramResult r = hostile::RunProgram({find.Path(), threads, "foo", tree}, together);
+            const hostile::ProgramResult quiet = hostile::RunProgram({find.Path(), threads, "--no-messages", "foo", tree});
+            all += std::to_string(r.exitCode) + "\n" + r.out + "|" + std::to_string(quiet.exitCode) + "\n" + quiet.out +
+                   quiet.err + "|";
+        }
+        return all;
+    });
+    if (outcome.end == hostile::ChildEnd::Skipped)
+        GTEST_SKIP() << outcome.description;
+    ASSERT_EQ(outcome.end, hostile::ChildEnd::Returned) << outcome.description;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make the folder unreadable for another user here";
+    std::string together;
+    for (const std::string& path : order) {
+        if (path == tree + "/sub/locked")
+            together += "pelkin-find: " + path + ": could not list (" + std::strerror(EACCES) + ")\n";
+        else if (path == tree + "/sub/unread.txt")
+            together += CouldNotOpenMessage(path, EACCES);
+        else if (path == tree + "/top.txt")
+            together += path + ":1:foo top\n";
+    }
+    const std::string once = "0\n" + together + "|0\n" + tree + "/top.txt:1:foo top\n|";
+    EXPECT_EQ(outcome.output, once + once + once);
+}
+
 TEST(FindCommand, ReadableFolderIsSearchedWhateverItIsCalled)
 {
     TempDir dir;
@@ -218,7 +294,7 @@ TEST(FindCommand, NothingSearchedExitsWithTwoAndSaysWhy)
 TEST(FindCommand, BadUsageExitsWithTwoAndAMessage)
 {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"foo"}, {"a", "b", "c"}, {"-x", "a", "b"}, {"--nope", "a", "b"}, {"a", "b", "-p"}}) {
+         {std::vector<std::string>{}, {"-h"}, {"-x", "a", "b"}, {"--nope", "a", "b"}, {"a", "b", "-p"}}) {
         const ProgramResult r = RunFind(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
@@ -269,7 +345,19 @@ INSTANTIATE_TEST_SUITE_P(Table, FindCommandUsage, ::testing::Values(
     UsageCase{{"a", "b", "--color", "Always"}, "option '--color' needs auto, always or never, not 'Always'"},
     UsageCase{{"a", "b", "--color"}, "option '--color' needs an argument"},
     UsageCase{{"--rows", "-c", "a", "b"}, "option '--rows' cannot be combined with --count or --files-with-matches"},
-    UsageCase{{"-l", "a", "b", "--rows"}, "option '--rows' cannot be combined with --count or --files-with-matches"}));
+    UsageCase{{"-l", "a", "b", "--rows"}, "option '--rows' cannot be combined with --count or --files-with-matches"},
+    UsageCase{{"-L", "--rows", "a"}, "option '--rows' cannot be combined with --count or --files-with-matches"},
+    UsageCase{{"--c", "a"}, "option '--c' is ambiguous; possibilities: '--case-sensitive' '--count' '--context' '--color'"},
+    UsageCase{{"a", "--no=1"}, "option '--no' is ambiguous; possibilities: '--no-filename' '--no-line-number' '--no-messages'"},
+    UsageCase{{"--nul=1", "a"}, "option '--nul' takes no argument"},
+    UsageCase{{"-m", "x", "a"}, "option '-m' needs a number of lines, not 'x'"},
+    UsageCase{{"--max-count=-1", "a"}, "option '--max-count' needs a number of lines, not '-1'"},
+    UsageCase{{"-A", "", "a"}, "option '-A' needs a number of lines, not ''"},
+    UsageCase{{"--context", "2k", "a"}, "option '--context' needs a number of lines, not '2k'"},
+    UsageCase{{"-C", "1", "-c", "a"}, "context (-A, -B, -C) cannot be combined with --rows, --count, --files-with-matches or --files-without-match"},
+    UsageCase{{"-l", "-B2", "a"}, "context (-A, -B, -C) cannot be combined with --rows, --count, --files-with-matches or --files-without-match"},
+    UsageCase{{"--rows", "-A0", "a"}, "context (-A, -B, -C) cannot be combined with --rows, --count, --files-with-matches or --files-without-match"},
+    UsageCase{{"-s"}, "FIND_TEXT is needed"}));
 
 TEST(FindCommand, OptionsAfterOperandsWorkWhateverTheEnvironment)
 {
@@ -365,11 +453,20 @@ TEST(FindCommand, HelpAndVersion)
 {
     const ProgramResult help = RunFind({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: pelkin-find [OPTIONS] FIND_TEXT FOLDER\n", 0), 0u);
-    for (const char* option : {"--ignore-case", "--match-case", "--case-sensitive", "--whole-word", "--pattern", "--count",
-                               "--files-with-matches", "--color", "--threads", "--rows", "--help", "--version"})
+    EXPECT_EQ(help.out.rfind("Usage: pelkin-find [OPTIONS] FIND_TEXT [FOLDER...]\n", 0), 0u);
+    for (const char* option :
+         {"--ignore-case", "--match-case", "--case-sensitive", "--whole-word", "--invert-match", "--pattern", "--count",
+          "--files-with-matches", "--files-without-match", "--quiet", "--max-count", "--after-context",
+          "--before-context", "--context", "--with-filename", "--no-filename", "--no-line-number", "--null",
+          "--no-messages", "--color", "--threads", "--rows", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_EQ(RunFind({"-h"}).out, help.out);
+    // Every line fits a terminal of 80 columns.
+    for (std::size_t at = 0, end = 0; at < help.out.size(); at = end + 1) {
+        end = help.out.find('\n', at);
+        EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
+    }
+    // -h is grep's: no paths; it is not --help.
+    EXPECT_NE(RunFind({"-h"}).out, help.out);
 
     const ProgramResult version = RunFind({"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -2,7 +2,10 @@
 
 #include <csignal>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <string>
 #include <string_view>
@@ -21,14 +24,15 @@ using namespace std::string_literals;
 // Everything written to a pipe by `print`, read back after the buffer has gone; the
 // printer's messages go to the same pipe, so their place among the rows shows.
 template <typename Print>
-std::string Printed(FindOptions::Form form, std::size_t capacity, Print print, MatchMarker* marker = nullptr)
+std::string Printed(FindOptions::Form form, std::size_t capacity, Print print, MatchMarker* marker = nullptr,
+                    const RowPrinter::Style& style = {})
 {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     {
         OutputBuffer out(fds[1], capacity);
         ErrorReport errors(out, fds[1]);
-        RowPrinter printer(out, errors, form, marker);
+        RowPrinter printer(out, errors, form, marker, style);
         print(printer);
         printer.Finish();
     }
@@ -227,6 +231,102 @@ INSTANTIATE_TEST_SUITE_P(Table, RowPrinterForms, ::testing::Values(
              "/c:\x01" "2\x01" "z\n" "\0" "pelkin-find: /out: input file is also the output\n"
              "Could not open file /fifo" "\0" "/d\x01" "9\x01" "w\n" "\0"s}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// The rows of the other kinds and the style's choices, on one stream of rows: two
+// groups of context in one file, a third in the next, a file without a match and a
+// folder that could not be listed between them.
+struct StyleCase {
+    const char* name;
+    FindOptions::Form form;
+    RowPrinter::Style style;
+    std::string printed;
+};
+
+void PrintTo(const StyleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RowPrinterStyles : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(RowPrinterStyles, PrintsContextBreaksAndNotices)
+{
+    const std::string out = Printed(GetParam().form, 16, [](RowPrinter& p) {
+        p.AddContextRow("/a\x01" "1\x01" "before\n", 2);
+        p.AddFileRow("/a\x01" "2\x01" "foo\n", 2);
+        p.AddContextBreak();
+        p.AddFileRow("/a\x01" "7\x01" "foo", 2);
+        p.AddContextRow("/a\x01" "7\x01" "same line\n", 2);
+        p.AddUnmatchedFile("/b");
+        p.AddUnlistedFolder("/locked", EACCES);
+        p.AddFileRow("/c\x01" "3\x01" "foo\n", 2);
+    }, nullptr, GetParam().style);
+    EXPECT_EQ(out, GetParam().printed);
+}
+
+const std::string kLocked = "pelkin-find: /locked: could not list (Permission denied)\n";
+
+INSTANTIATE_TEST_SUITE_P(Table, RowPrinterStyles, ::testing::Values(
+    StyleCase{"Context", FindOptions::Form::Lines, {.context = true},
+              "/a-1-before\n/a:2:foo\n--\n/a:7:foo\n/a-7-same line\n" + kLocked + "--\n/c:3:foo\n"},
+    StyleCase{"NullContext", FindOptions::Form::Lines, {.nullAfterPath = true, .context = true},
+              "/a\0" "1-before\n/a\0" "2:foo\n--\n/a\0" "7:foo\n/a\0" "7-same line\n"s + kLocked + "--\n/c\0" "3:foo\n"s},
+    StyleCase{"Bare", FindOptions::Form::Lines, {.withPath = false, .lineNumbers = false, .context = true},
+              "before\nfoo\n--\nfoo\nsame line\n" + kLocked + "--\nfoo\n"},
+    // Context rows print as they come; only the breaks need the style's context.
+    StyleCase{"Silent", FindOptions::Form::Lines, {.withPath = false, .messages = false},
+              "1-before\n2:foo\n7:foo\n7-same line\n3:foo\n"},
+    StyleCase{"FilesWithout", FindOptions::Form::FilesWithout, {.nullAfterPath = true}, "/b\0"s + kLocked},
+    StyleCase{"CountsWithoutPath", FindOptions::Form::Counts, {.withPath = false}, "2\n" + kLocked + "1\n"},
+    StyleCase{"FilesNull", FindOptions::Form::Files, {.nullAfterPath = true}, "/a\0"s + kLocked + "/c\0"s}),
+    [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
+
+// Quiet: nothing printed, and the first match row sets the stop.
+TEST(RowPrinter, QuietPrintsNothingAndStopsAtTheFirstMatch)
+{
+    std::atomic<bool> stop{false};
+    bool stoppedBefore = true;
+    std::size_t matches = 0;
+    const std::string out = Printed(FindOptions::Form::Lines, 16, [&](RowPrinter& p) {
+        p.AddContextRow("/a\x01" "1\x01" "x\n", 2);
+        stoppedBefore = stop;
+        p.AddFileRow("/a\x01" "2\x01" "foo\n", 2);
+        matches = p.MatchCount();
+    }, nullptr, {.quietStop = &stop});
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(stoppedBefore);
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(matches, 1u);
+}
+
+// Between writes out only on a clock, the first rows at once; Idle always.
+TEST(RowPrinter, BetweenWritesHeldRowsOutOnAClockOnly)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    const auto available = [&] {
+        char chunk[256];
+        const ssize_t got = read(fds[0], chunk, sizeof chunk);
+        return got > 0 ? std::string(chunk, static_cast<std::size_t>(got)) : std::string();
+    };
+    {
+        OutputBuffer out(fds[1]);
+        ErrorReport errors(out, fds[1]);
+        RowPrinter printer(out, errors, FindOptions::Form::Lines);
+        printer.AddFileRow("/a\x01" "1\x01" "x\n", 2);
+        printer.Between();
+        EXPECT_EQ(available(), "") << "not clocked: rows wait for the block";
+        printer.SetClocked(true);
+        printer.Between();
+        EXPECT_EQ(available(), "/a:1:x\n");
+        printer.AddFileRow("/a\x01" "2\x01" "y\n", 2);
+        printer.Idle();
+        EXPECT_EQ(available(), "/a:2:y\n");
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
 
 TEST(RowPrinter, ColoursPathNumberAndMatchesAsRipgrepDoes)
 {

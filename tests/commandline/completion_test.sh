@@ -2,8 +2,8 @@
 # pelkin-find's completion in one shell, loaded as that shell loads it, without a
 # terminal:  completion_test.sh bash|zsh|fish COMPLETION_FILE PELKIN_FIND
 # Options complete to exactly those of --help; FOLDER completes to folders only,
-# after every option of --help (with its argument, when it takes one); FIND_TEXT,
-# an option's argument and a third operand complete to no folder.
+# after every option of --help (with its argument, when it takes one), and after
+# another FOLDER; FIND_TEXT and an option's argument complete to no folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/options.sh"
@@ -97,7 +97,7 @@ check "pelkin-find -p " "$patterns"
 check "pelkin-find --pattern=" "$patterns"
 check "pelkin-find -cp *.c" "$(grep -F '*.c' <<<"$patterns")"
 check_no_folder "pelkin-find al"
-check_no_folder "pelkin-find foo bar "
+check "pelkin-find foo bar al" "$folders"
 # Every option: FOLDER still completes after it, and its argument is no folder.
 while read -r -a option; do
     argument=""

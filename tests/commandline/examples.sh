@@ -111,6 +111,12 @@ check()
         expect_sorted "$example" "./Makefile:1"$'\n'"./notes.txt:2" ;;
     "pelkin-find --rows foo . | sed -z 's/\n$//' | tr '\0\001' '\n\t'")
         expect_sorted "$example" "./b.txt"$'\t'"1"$'\t'"last foo"$'\n'"./notes.txt"$'\t'"2"$'\t'"foo one" ;;
+    "pelkin-find -C 1 -p '*' foo")
+        expect_sorted "$example" "./b.txt:1:last foo"$'\n'"--"$'\n'"./notes.txt-1-todo list"$'\n'"./notes.txt:2:foo one"$'\n'"./notes.txt-3-Todo again" ;;
+    "pelkin-find -L todo .")
+        expect_sorted "$example" "./b.txt"$'\n'"./src/a.c" ;;
+    "pelkin-find -lZ -p '*' todo | xargs -0 wc -l")
+        expect_sorted "$example" " 2 ./Makefile"$'\n'" 3 ./notes.txt"$'\n'" 5 total" ;;
     "pelkin-find -p '*.conf' listen /etc >/dev/null"$'\n'*)
         expect_script "$example" ;;
     *)

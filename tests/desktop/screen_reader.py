@@ -68,7 +68,8 @@ try:
              lambda: f"said: {said()}")
 
     # The boxes filled as a screen reader user's tools can, the focus left in "Find
-    # What"; each search (Enter there) gets its count said, the same count again too.
+    # What"; each search (Enter there) gets its count said, the same count again too,
+    # once, and nothing of the window or the list: the focus stayed where it was.
     set_text(app, "Find What", "needle")
     for folder, count in [(sample, "3 rows"), (sample, "3 rows"), (os.path.join(sample, "sub"), "1 row")]:
         set_text(app, "In Folder", folder)
@@ -77,8 +78,12 @@ try:
         keys("Return")
         wait_for(f"Orca to say {count!r}", lambda: spoken_after(mark, count),
                  lambda: f"said since the search: {said()[mark:]}")
+        settle()
+        spoken = said()[mark:]
+        if sum(line.count(count) for line in spoken) != 1 or any("dialog" in line or "table" in line for line in spoken):
+            raise SystemExit(f"FAILED: after a search Orca said {spoken}, not the count once")
     close_pelkin(pelkin)
-    print("PASSED: Orca says the row count after every search")
+    print("PASSED: Orca says the row count once after every search")
 finally:
     if pelkin is not None:
         end_pelkin(pelkin)

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/reference/ReferenceFindOutput.h"
 #include "tests/reference/ReferenceReading.h"
 #include "tests/support/AwkwardText.h"
 #include "tests/support/WidthParams.h"
@@ -117,6 +118,69 @@ TEST_P(BlockScannerOracle, GivesTheRowsOfTheReferenceReading)
         CBlockScanner scanner(plan, handler, width);
         Scan(scanner, text, random, round % 2 == 0);
         ASSERT_EQ(handler.rows, expected) << "round " << round << ", " << text.size() << " bytes";
+    }
+}
+
+// Every piece handed on, matching or not, with its piece and line numbers.
+struct HandedPiece {
+    std::int64_t number;
+    std::int64_t lineNumber;
+    std::string text;
+    bool matched;
+    bool operator==(const HandedPiece&) const = default;
+};
+
+class ContextHandler : public RecordingHandler {
+public:
+    using RecordingHandler::RecordingHandler;
+    void OnMatchInLine(std::int64_t number, std::int64_t lineNumber, std::string_view line) override
+    {
+        handed.push_back({number, lineNumber, std::string(line), true});
+    }
+    void OnOtherPiece(std::int64_t number, std::int64_t lineNumber, std::string_view line) override
+    {
+        handed.push_back({number, lineNumber, std::string(line), false});
+    }
+    std::vector<HandedPiece> handed;
+};
+
+// With context asked for, every piece within two before and one after a match is
+// handed on, in file order, with the number of its line (line feeds counted); other
+// pieces may come too, as they are.
+TEST_P(BlockScannerOracle, HandsOnTheContextWithLineNumbers)
+{
+    const auto& [c, width] = GetParam();
+    std::mt19937 random(std::hash<std::string>()(std::string(c.needle) + c.inserted) % 100000);
+    ScanPlan plan;
+    plan.anchorText = c.anchored ? c.needle : "";
+    plan.ignoreAsciiCase = c.ignoreCase;
+    plan.watchFoldToAscii = c.watchFold;
+    for (int round = 0; round < 60; ++round) {
+        const std::string text = test::AwkwardText(random, c.inserted, 1 + random() % 200);
+        const std::vector<std::string> lines = reference::ReferenceLines(text);
+        const std::vector<std::int64_t> lineNumbers = reference::ReferencePieceLineNumbers(text);
+        ContextHandler handler(c.needle, c.ignoreCase);
+        CBlockScanner scanner(plan, handler, width);
+        scanner.SetContext(2, 1);
+        Scan(scanner, text, random, round % 2 == 0);
+        std::vector<bool> needed(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (handler.Matches(lines[i])) {
+                for (std::size_t k = i >= 2 ? i - 2 : 0; k <= i + 1 && k < lines.size(); ++k)
+                    needed[k] = true;
+            }
+        }
+        std::int64_t last = 0;
+        for (const HandedPiece& piece : handler.handed) {
+            ASSERT_GT(piece.number, last) << "round " << round;
+            ASSERT_LE(piece.number, static_cast<std::int64_t>(lines.size())) << "round " << round;
+            const std::size_t i = static_cast<std::size_t>(piece.number - 1);
+            ASSERT_EQ(piece, (HandedPiece{piece.number, lineNumbers[i], lines[i], handler.Matches(lines[i])}))
+                << "round " << round;
+            needed[i] = false;
+            last = piece.number;
+        }
+        ASSERT_EQ(std::count(needed.begin(), needed.end(), true), 0) << "round " << round << ": context left out";
     }
 }
 

@@ -88,6 +88,22 @@ TEST_P(PieceCounter, CountsFromAnyLineStart)
     EXPECT_EQ(total, Count(text, GetParam()));
 }
 
+// The line feeds it adds up beside the pieces are all those of the text, over-long
+// lines and blocks without one included.
+TEST_P(PieceCounter, AddsUpTheLineFeeds)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        std::string text = TextWithoutEnd(random, 1 + random() % 40);
+        if (round % 3 == 0)
+            text.insert(random() % (text.size() + 1), std::string(1024 + random() % 5000, 'z'));
+        std::int64_t lineFeeds = 7;
+        const std::int64_t pieces = CountPieces(text.data(), text.data() + text.size(), GetParam(), lineFeeds);
+        ASSERT_EQ(pieces, Count(text, GetParam())) << "round " << round;
+        ASSERT_EQ(lineFeeds, 7 + std::count(text.begin(), text.end(), '\n')) << "round " << round;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, PieceCounter, test::EveryRunnableWidth(), test::WidthName);
 
 }  // namespace

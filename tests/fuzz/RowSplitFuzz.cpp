@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "search/RowSink.h"
 #include "tests/fuzz/FuzzReport.h"
 #include "tests/reference/ReferenceSplit.h"
-#include "search/RowSink.h"
 #include "ui/results/RowStore.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/resources/ResourceIds.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "tests/support_ui/WindowSearchSteps.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;

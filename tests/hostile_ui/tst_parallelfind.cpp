@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/resources/ResourceIds.h"
 #include "search/SearchRun.h"
 #include "tests/hostile/TreeBuilder.h"
 #include "tests/parallel/RandomTree.h"
@@ -21,8 +20,9 @@
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support_ui/WindowSearchSteps.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 

@@ -66,6 +66,8 @@ private slots:
     void platformsFromTheEnvironment_data();
     void platformsFromTheEnvironment();
     void theMessageNamesAMissingWaylandPlatform();
+    void theMessageNamesAPlatformNotInstalled_data();
+    void theMessageNamesAPlatformNotInstalled();
     void installedPlatformsAreReadFromQtsPlugins();
 
 private:
@@ -152,6 +154,40 @@ void DesktopSessionTest::theMessageNamesAMissingWaylandPlatform()
     QCOMPARE(NoDesktopMessage({"xcb", "wayland"}), std::string(kNoDesktopMessage));
     SetEnvironment({}, "wayland-stale", {}, dir);
     QCOMPARE(NoDesktopMessage({"xcb"}), std::string(kNoDesktopMessage));
+}
+
+void DesktopSessionTest::theMessageNamesAPlatformNotInstalled_data()
+{
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<bool>("noDesktop");  // the no-desktop message follows too
+    const QByteArray dir = QFile::encodeName(m_runtime.path());
+    QTest::newRow("a working X display") << QByteArray("bogus") << QByteArray() << dir + "/x-live:0" << false;
+    QTest::newRow("a working Wayland display") << QByteArray("bogus") << QByteArray("wayland-live") << QByteArray()
+                                               << false;
+    QTest::newRow("no display that answers") << QByteArray("bogus") << QByteArray("wayland-stale") << dir + "/x-stale:0"
+                                             << true;
+    QTest::newRow("one of two not installed, no display") << QByteArray("xcb;Bogus:arg") << QByteArray()
+                                                          << dir + "/x-stale:0" << true;
+}
+
+// A name in QT_QPA_PLATFORM that is not installed is named, with those that are; with
+// a desktop session that answers, that is all there is to say.
+void DesktopSessionTest::theMessageNamesAPlatformNotInstalled()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, display);
+    QFETCH(bool, noDesktop);
+    SetEnvironment(platform, wayland, display, QFile::encodeName(m_runtime.path()));
+    const Platforms installed{"offscreen", "wayland", "xcb"};
+    QCOMPARE(QByteArray::fromStdString(FindPlatforms(installed)), QByteArray());
+    const std::string message = NoDesktopMessage(installed);
+    QVERIFY2(message.starts_with("Pelkin cannot start: QT_QPA_PLATFORM names \"bogus\", not installed here "
+                                 "(installed: offscreen, wayland, xcb)."),
+             message.c_str());
+    QCOMPARE(message.find(kNoDesktopMessage) != std::string::npos, noDesktop);
 }
 
 // The platforms every Qt of Debian installs with its GUI library, the offscreen one

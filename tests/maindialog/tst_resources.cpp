@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "pelkin/Version.h"
+#include "ui/dialog/TemplateDialog.h"
 #include "ui/resources/ResourceIds.h"
 #include "ui/resources/ResourceImages.h"
 #include "ui/resources/Resources.h"
 #include "ui/resources/VersionInfo.h"
-#include "ui/dialog/TemplateDialog.h"
-#include "pelkin/Version.h"
 
 using namespace pelkin;
 

@@ -10,9 +10,9 @@
 
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;
@@ -226,7 +226,10 @@ void ScreenReaderTest::rowCountIsANotificationOfTheList()
     SearchByEnter(QStringLiteral("needle"));
     QVERIFY(notice());
     QCOMPARE(notice()->text(QAccessible::Name), QStringLiteral("3 rows"));
-    QCOMPARE(notice()->parent(), QAccessible::queryAccessibleInterface(m_list));
+    // Directly below the application: inside the dialog a screen reader would say the
+    // dialog and the list (with its row count) first, as if the focus had moved.
+    QCOMPARE(notice()->parent(), QAccessible::queryAccessibleInterface(qApp));
+    QCOMPARE(notice()->parent()->role(), QAccessible::Application);
     SearchByEnter(QStringLiteral("needle two"));
     QCOMPARE(notice()->text(QAccessible::Name), QStringLiteral("1 row"));
     QCOMPARE(QApplication::focusWidget(), Control(IDC_FIND_WHAT));

@@ -1,16 +1,22 @@
 // The application object: start-up runs the main window modally and ends when
 // it closes; F1 opens the help file; without a desktop the program says so.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 #include "app/CSearchApp.h"
-#include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/OpenerRecorder.h"
 #include "ui/CSearchDlg.h"
 #include "ui/dialog/SystemMenu.h"
+#include "ui/resources/ResourceIds.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;
@@ -44,6 +50,7 @@ private slots:
     void f1OpensTheHelpFileAndTheWindowStays();
     void withoutADesktopTheProgramSaysSoAndFails_data();
     void withoutADesktopTheProgramSaysSoAndFails();
+    void aPlatformNotInstalledIsNamedWhereADesktopAnswers();
     void windowsAreTiedToTheDesktopEntry();
 
 private:
@@ -144,6 +151,37 @@ void SearchAppTest::withoutADesktopTheProgramSaysSoAndFails()
     QVERIFY2(message.contains("Pelkin needs a desktop session"), qPrintable(message));
     QVERIFY(message.contains("pelkin-find"));
     QVERIFY(pelkin.readAllStandardOutput().isEmpty());
+}
+
+void SearchAppTest::aPlatformNotInstalledIsNamedWhereADesktopAnswers()
+{
+    // An X display that answers: a socket that listens, which the program only connects to.
+    const QByteArray socketPath = QFile::encodeName(m_runtime.filePath(QStringLiteral("x-answers")));
+    sockaddr_un address{};
+    QVERIFY(socketPath.size() < int(sizeof address.sun_path));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+    const int display = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(display >= 0);
+    QVERIFY(::bind(display, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(display, 4) == 0);
+
+    QProcess pelkin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), QFile::decodeName(socketPath) + QStringLiteral(":0"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("bogus"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    pelkin.setProcessEnvironment(env);
+    pelkin.start(QStringLiteral(PELKIN_EXECUTABLE), QStringList());
+    QVERIFY(pelkin.waitForFinished(20000));
+    ::close(display);
+    QCOMPARE(pelkin.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pelkin.exitCode(), 1);
+    const QString message = QString::fromUtf8(pelkin.readAllStandardError());
+    QVERIFY2(message.startsWith(QStringLiteral("Pelkin cannot start: QT_QPA_PLATFORM names \"bogus\", not installed")),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("needs a desktop session")), qPrintable(message));
 }
 
 // The Wayland app id is the desktop entry's name, and the X window class is the

@@ -16,15 +16,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ui/resources/ResourceIds.h"
-#include "ui/resources/Resources.h"
 #include "search/SearchRun.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support_ui/KeySteps.h"
 #include "tests/support_ui/OpenerRecorder.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/dialog/SystemMenu.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/resources/Resources.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 using test::OpenerRecorder;

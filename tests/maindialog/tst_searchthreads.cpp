@@ -14,18 +14,19 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "ui/resources/ResourceIds.h"
 #include "search/SearchRun.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support_ui/WindowSearchSteps.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 
@@ -33,6 +34,8 @@ namespace {
 
 // Set on a thread, every later allocation of that thread fails as when memory runs out.
 thread_local bool t_bAllocationsFail = false;
+// Set on a thread, its next allocation fails, and the later ones do not.
+thread_local bool t_bNextAllocationFails = false;
 
 }  // namespace
 
@@ -46,6 +49,10 @@ void* operator new(std::size_t size)
 {
     if (t_bAllocationsFail)
         throw std::bad_alloc();
+    if (t_bNextAllocationFails) {
+        t_bNextAllocationFails = false;
+        throw std::bad_alloc();
+    }
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -96,6 +103,7 @@ enum class Failure {
     AllocationInAWorker,    // a worker's allocations fail from a point on
     AllocationInEveryWorker,
     ExceptionOnOneThread,   // the one-thread search (one CPU) throws
+    AllocationOnOneThread,  // an allocation of the one-thread search fails
 };
 
 }  // namespace
@@ -111,6 +119,8 @@ private slots:
     void noEventIsHandledDuringTheSearch();
     void failingThreadEndsTheSearchCleanly_data();
     void failingThreadEndsTheSearchCleanly();
+    void rowMemoryBudgetStopsTheSearchAfterAPrefix_data();
+    void rowMemoryBudgetStopsTheSearchAfterAPrefix();
 
 private:
     SearchRequest Request() const;
@@ -230,6 +240,9 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly_data()
     QTest::newRow("allocations failing in every worker") << Failure::AllocationInEveryWorker;
 #endif
     QTest::newRow("an exception in the one-thread search") << Failure::ExceptionOnOneThread;
+#ifdef PELKIN_FAILING_ALLOCATIONS
+    QTest::newRow("an allocation failing in the one-thread search") << Failure::AllocationOnOneThread;
+#endif
 }
 
 void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
@@ -239,7 +252,7 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
     const std::thread::id windowThread = std::this_thread::get_id();
     std::atomic<int> reads{0};
     std::atomic<bool> failed{false};
-    if (failure == Failure::ExceptionOnOneThread)
+    if (failure == Failure::ExceptionOnOneThread || failure == Failure::AllocationOnOneThread)
         m_dlg->SetSearchThreads(1);
     m_dlg->SetSearchSettings({.readHook = [&](std::string_view, std::uint64_t) {
         // Some files in, so that rows have reached the list.
@@ -265,15 +278,24 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
             if (!failed.exchange(true))
                 throw std::runtime_error("the search fails");
             break;
+        case Failure::AllocationOnOneThread:
+            if (!failed.exchange(true))
+                t_bNextAllocationFails = true;
+            break;
         }
     }});
 
     test::SearchThroughWindow(*m_dlg, Request());
     QVERIFY(failed);
     // The search ended early, with rows of the one-thread search in its order, and
-    // showed nothing of its own. Where only workers ran out of memory, the one-thread
-    // search gave the rest: every row.
-    const test::RecordingSink listed = test::ListedRows(*m_list);
+    // showed nothing of its own but, where memory ran out, a last row that says so.
+    // Where only workers ran out of memory, the one-thread search gave the rest: every row.
+    test::RecordingSink listed = test::ListedRows(*m_list);
+    if (failure == Failure::AllocationOnOneThread) {
+        QVERIFY(!listed.rows.empty());
+        QCOMPARE(listed.rows.back(), std::string("Search stopped: not enough memory for more rows"));
+        listed.rows.pop_back();
+    }
     if (failure == Failure::AllocationInAWorker || failure == Failure::AllocationInEveryWorker)
         QCOMPARE(listed.rows.size(), expected.rows.size());
     else
@@ -289,6 +311,59 @@ void SearchThreadsTest::failingThreadEndsTheSearchCleanly()
     QTimer::singleShot(0, this, [&] { fired = true; });
     QTRY_VERIFY(fired);
     m_dlg->SetSearchSettings({});
+    test::SearchThroughWindow(*m_dlg, Request());
+    const std::string difference = test::FirstDifference(test::ListedRows(*m_list), expected);
+    QVERIFY2(difference.empty(), difference.c_str());
+}
+
+void SearchThreadsTest::rowMemoryBudgetStopsTheSearchAfterAPrefix_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("budgetDivisor");  // of the memory every row takes; 0: no memory at all
+    QTest::newRow("several threads, a third") << kThreads << 3;
+    QTest::newRow("several threads, none") << kThreads << 0;
+    QTest::newRow("one CPU, a third") << 1 << 3;
+    QTest::newRow("one CPU, none") << 1 << 0;
+}
+
+void SearchThreadsTest::rowMemoryBudgetStopsTheSearchAfterAPrefix()
+{
+    QFETCH(int, threads);
+    QFETCH(int, budgetDivisor);
+    const test::RecordingSink expected = OneThreadRows();
+    m_dlg->SetSearchThreads(threads);
+    test::SearchThroughWindow(*m_dlg, Request());
+    const std::size_t everyRow = m_list->RowMemory();
+    QCOMPARE(m_list->GetItemCount(), int(expected.rows.size()));
+
+    m_dlg->SetRowMemoryBudget(budgetDivisor == 0 ? 0 : everyRow / std::size_t(budgetDivisor));
+    test::SearchThroughWindow(*m_dlg, Request());
+    // The first rows of the one-thread search, in its order, then the notice as an
+    // open-failure row stands: all of it in the first column.
+    const test::RecordingSink listed = test::ListedRows(*m_list);
+    QVERIFY(!listed.rows.empty());
+    const std::string notice = "Search stopped: not enough memory for more rows";
+    QCOMPARE(listed.rows.back(), notice);
+    QCOMPARE(listed.firstFieldLengths.back(), notice.size());
+    QCOMPARE(m_list->GetItemText(m_list->GetItemCount() - 1, 0), notice);
+    QCOMPARE(m_list->GetItemText(m_list->GetItemCount() - 1, 1), std::string());
+    const std::size_t kept = listed.rows.size() - 1;
+    if (budgetDivisor == 0)
+        QCOMPARE(kept, std::size_t{0});
+    else
+        QVERIFY(kept > 0);
+    QVERIFY(kept < expected.rows.size());
+    for (std::size_t row = 0; row < kept; ++row)
+        QCOMPARE(listed.rows[row], expected.rows[row]);
+    // As a completed search ends: columns sized, the count told, the window usable.
+    QVERIFY(m_list->GetColumnWidth(0) > 0);
+    QVERIFY(m_list->GetColumnWidth(2) > 0);
+    QCOMPARE(m_list->accessibleDescription(),
+             listed.rows.size() == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(listed.rows.size()));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    // Without the budget, the next search lists every row.
+    m_dlg->SetRowMemoryBudget(std::nullopt);
     test::SearchThroughWindow(*m_dlg, Request());
     const std::string difference = test::FirstDifference(test::ListedRows(*m_list), expected);
     QVERIFY2(difference.empty(), difference.c_str());

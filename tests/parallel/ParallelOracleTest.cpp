@@ -9,6 +9,7 @@
 #include "search/SearchRun.h"
 #include "tests/hostile/IsolatedRun.h"
 #include "tests/hostile/ProgramRun.h"
+#include "tests/hostile/ReachableProgram.h"
 #include "tests/parallel/RandomTree.h"
 #include "tests/support/ParallelOracle.h"
 #include "tests/support/RecordingSink.h"
@@ -115,6 +116,68 @@ TEST_P(ParallelOracleCli, OutputIsThatOfOneThread)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, ParallelOracleCli, ::testing::Range(100U, 106U));
+
+// The same for the options that make rows of other kinds (context and its breaks,
+// files without a match, folders that cannot be listed) or fewer (-m, -q): both
+// streams and the status, as root and as an unprivileged user, whom some folders of
+// the trees stop.
+class ParallelOracleCliOptions : public ::testing::TestWithParam<std::tuple<bool, unsigned>> {};
+
+TEST_P(ParallelOracleCliOptions, OutputIsThatOfOneThread)
+{
+    const auto& [unprivileged, seed] = GetParam();
+    test::TempDir scratch("/tmp");
+    const std::string root = scratch.MakeDir("root");
+    test::BuildRandomTree(root, seed);
+    const SearchRequest request = test::RandomRequest(root, seed);
+    const hostile::ReachableProgram find(PELKIN_FIND_PATH);
+    if (find.Path().empty())
+        GTEST_SKIP() << find.Problem();
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"-C", "2"}, {"-v", "-B", "1", "-m", "3"}, {"-L", "-Z"}, {"-c", "-v", "-h"}, {"-A", "1", "--no-line-number"},
+        {"-q"}, {"-m", "1", "-A", "2", "-Z"}};
+    const auto differences = [&] {
+        std::string found;
+        for (const std::vector<std::string>& options : optionSets) {
+            const auto run = [&](const std::string& threads) {
+                std::vector<std::string> argv = {find.Path(), threads, "-p", request.pattern};
+                argv.insert(argv.end(), options.begin(), options.end());
+                if (request.matchCase)
+                    argv.push_back("-s");
+                if (request.wholeWord)
+                    argv.push_back("-w");
+                argv.insert(argv.end(), {"--", request.findText, request.folder});
+                hostile::ProgramOptions limits;
+                limits.timeLimitSeconds = 60;
+                return hostile::RunProgram(argv, limits);
+            };
+            const hostile::ProgramResult oneThread = run("-j1");
+            for (const int threads : test::ORACLE_THREADS) {
+                const hostile::ProgramResult result = run("-j" + std::to_string(threads));
+                if (result.timedOut || result.exitCode != oneThread.exitCode || result.out != oneThread.out ||
+                    result.err != oneThread.err)
+                    found += options[0] + " " + (options.size() > 1 ? options[1] : "") + " at " +
+                             std::to_string(threads) + " threads differs from one thread\n";
+            }
+        }
+        return found;
+    };
+    hostile::IsolationOptions isolation;
+    isolation.timeLimitSeconds = 240;
+    isolation.unprivileged = unprivileged;
+    const IsolatedOutcome outcome = hostile::RunIsolated(isolation, differences);
+    if (outcome.end == ChildEnd::Skipped)
+        GTEST_SKIP() << outcome.description;
+    ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;
+    EXPECT_EQ(outcome.output, "") << "seed " << seed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, ParallelOracleCliOptions,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(200U, 204U)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, unsigned>>& info) {
+                             return std::string(std::get<0>(info.param) ? "AsNobody_" : "AsRoot_") +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace pelkin

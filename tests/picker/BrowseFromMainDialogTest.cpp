@@ -19,12 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ui/resources/ResourceIds.h"
 #include "tests/support_ui/FolderBrowserSteps.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/folders/FolderBrowserDialog.h"
 #include "ui/folders/FolderTreeModel.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 
 using namespace pelkin;
 using test::WhenBrowserShows;

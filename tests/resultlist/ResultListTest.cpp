@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -844,6 +845,27 @@ private slots:
                          "/p/c.cpp\t3\tno line feed\n"
                          "Could not open file /p/d\t\t\n"
                          "/p/e.cpp\t5\tf\u00fcnf\uFFFD\n"));
+    }
+
+    void copyIsOneUtf8TextInBothFlavours()
+    {
+        // The bytes are made once: plain text and UTF-8 text are the same buffer, every
+        // invalid byte U+FFFD, a byte-order mark kept wherever it stands.
+        auto list = MakeList();
+        list->AddRow("\xef\xbb\xbf/p/a\0011\001caf\xe9\n");
+        list->AddRow("/p/b\0012\001\xef\xbb\xbfmark \xe2\x82\n");
+        ShowFocused(*list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(*list, 0, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(*list, 1, 1));
+        QApplication::clipboard()->clear();
+        QTest::keySequence(list.get(), QKeySequence::Copy);
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        const QByteArray utf8 = copied->data(QStringLiteral("text/plain;charset=utf-8"));
+        const QByteArray plain = copied->data(QStringLiteral("text/plain"));
+        QCOMPARE(utf8, QByteArray("\xef\xbb\xbf/p/a\t1\tcaf\xef\xbf\xbd\n"
+                                  "/p/b\t2\t\xef\xbb\xbfmark \xef\xbf\xbd\xef\xbf\xbd\n"));
+        QCOMPARE(plain.constData(), utf8.constData());
     }
 
     void ctrlEnterOpensTheFocusedRow_data()

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "ui/resources/ResourceIds.h"
-#include "ui/results/CResultList.h"
 #include "ui/CSearchDlg.h"
 #include "ui/paths/PathText.h"
+#include "ui/resources/ResourceIds.h"
+#include "ui/results/CResultList.h"
 #include "ui/results/ResultModel.h"
 
 namespace pelkin::test {

@@ -1,7 +1,7 @@
 #include "ui/about/LinkLabelAccessible.h"
 
-#include "ui/accessible/AccessibleFactory.h"
 #include "ui/about/CLinkLabel.h"
+#include "ui/accessible/AccessibleFactory.h"
 
 namespace pelkin {
 

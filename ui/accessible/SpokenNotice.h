@@ -12,7 +12,7 @@ class SpokenNotice : public QObject {
     Q_OBJECT
 
 public:
-    // The parent is the widget the notice belongs to.
+    // The parent is the widget the notice belongs to, which it lives and dies with.
     explicit SpokenNotice(QObject* parent);
 
     void Say(const QString& text);

@@ -1,5 +1,7 @@
 #include "ui/accessible/SpokenNoticeAccessible.h"
 
+#include <QCoreApplication>
+
 #include "ui/accessible/AccessibleFactory.h"
 #include "ui/accessible/SpokenNotice.h"
 
@@ -21,8 +23,8 @@ SpokenNotice& SpokenNoticeAccessible::Notice() const
 
 QAccessibleInterface* SpokenNoticeAccessible::parent() const
 {
-    QObject* owner = Notice().parent();
-    return owner != nullptr ? QAccessible::queryAccessibleInterface(owner) : nullptr;
+    QObject* application = QCoreApplication::instance();
+    return application != nullptr ? QAccessible::queryAccessibleInterface(application) : nullptr;
 }
 
 QString SpokenNoticeAccessible::text(QAccessible::Text t) const

@@ -7,7 +7,9 @@ namespace pelkin {
 class SpokenNotice;
 
 // A spoken notice as a screen reader finds it: a notification named by its text,
-// belonging to the widget the notice belongs to.
+// directly below the application. A notification inside a dialog has Orca say the
+// dialog and every object between them (a table with its size) before it, as if the
+// focus had moved there; below the application it says the notification alone.
 class SpokenNoticeAccessible : public QAccessibleObject {
 public:
     explicit SpokenNoticeAccessible(SpokenNotice& notice);
@@ -15,6 +17,7 @@ public:
     // The factory Qt asks for every object: an interface for notices, null for the rest.
     static QAccessibleInterface* Create(const QString& className, QObject* object);
 
+    // The application's interface, whichever widget the notice belongs to.
     QAccessibleInterface* parent() const override;
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "ui/paths/PathText.h"
 #include "ui/dialog/TemplateDialog.h"
+#include "ui/paths/PathText.h"
 
 namespace pelkin {
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -14,36 +15,99 @@
 #include <utility>
 #include <vector>
 
+#include "ui/accessible/ItemViewAccessible.h"
+#include "ui/accessible/SpokenNotice.h"
 #include "ui/resources/Resources.h"
 #include "ui/results/CellText.h"
 #include "ui/results/FocusMarker.h"
 #include "ui/results/ResultCellDelegate.h"
-#include "ui/accessible/ItemViewAccessible.h"
 #include "ui/results/ResultListAccessible.h"
 #include "ui/results/ResultModel.h"
 #include "ui/results/RowStore.h"
-#include "ui/accessible/SpokenNotice.h"
 
 namespace pelkin {
 
 namespace {
 
+// What the view keeps for each row beyond the store: its row header's section.
+constexpr std::size_t VIEW_BYTES_PER_ROW = 16;
+
+// The field as valid UTF-8, as the list shows it: each byte that is not part of a
+// valid sequence becomes U+FFFD. Only a field with a byte beyond ASCII is decoded
+// (into `decoded`), and a byte-order mark at its start is kept, not dropped.
+std::string_view ValidUtf8(std::string_view field, QByteArray& decoded)
+{
+    if (std::none_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return field;
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    const std::size_t marks = field.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK ? BYTE_ORDER_MARK.size() : 0;
+    const std::string_view rest = field.substr(marks);
+    decoded = QByteArray(field.data(), qsizetype(marks)) +
+              QString::fromUtf8(rest.data(), qsizetype(rest.size())).toUtf8();
+    return {decoded.constData(), std::size_t(decoded.size())};
+}
+
+// The copied text, made in two passes: the first only counts its bytes, so that the
+// second writes them into a buffer of that size, which never grows (growing would
+// copy the text, and hold it twice on the way).
+class CopiedText {
+public:
+    explicit CopiedText(QByteArray* bytes) : m_bytes(bytes) {}
+    void Append(std::string_view piece)
+    {
+        if (m_bytes != nullptr)
+            m_bytes->append(piece.data(), qsizetype(piece.size()));
+        m_size += qsizetype(piece.size());
+    }
+    void Append(char c) { Append(std::string_view(&c, 1)); }
+    qsizetype Size() const { return m_size; }
+
+private:
+    QByteArray* const m_bytes;  // null while counting
+    qsizetype m_size = 0;
+};
+
 // Appends one field of a copied row as spreadsheets read tab-separated text: a
 // field holding a tab, a line break or a quote goes in quotes, its quotes doubled,
 // so that it stays one field of one row; any other field goes as it is.
-void AppendCopiedField(std::string& text, std::string_view field)
+void AppendCopiedField(CopiedText& text, std::string_view cell)
 {
+    QByteArray decoded;
+    const std::string_view field = ValidUtf8(cell, decoded);
     if (field.find_first_of("\t\n\r\"") == std::string_view::npos) {
-        text.append(field);
+        text.Append(field);
         return;
     }
-    text.push_back('"');
-    for (const char c : field) {
-        if (c == '"')
-            text.push_back('"');
-        text.push_back(c);
+    text.Append('"');
+    std::size_t from = 0;
+    for (std::size_t quote = field.find('"'); quote != std::string_view::npos; quote = field.find('"', from)) {
+        text.Append(field.substr(from, quote + 1 - from));
+        text.Append('"');
+        from = quote + 1;
     }
-    text.push_back('"');
+    text.Append(field.substr(from));
+    text.Append('"');
+}
+
+// Appends the rows of the spans (sorted by their top rows; a row in several is copied
+// once), each ending in a line feed, their fields separated by tabs.
+void AppendCopiedRows(CopiedText& text, const ResultModel& model, const std::vector<std::pair<int, int>>& spans,
+                      int fieldCount)
+{
+    int next = 0;  // rows below this one are already copied
+    for (const auto& [top, bottom] : spans) {
+        for (int row = std::max(top, next); row <= bottom; ++row) {
+            for (int column = 0; column < fieldCount; ++column) {
+                if (column > 0)
+                    text.Append('\t');
+                // The line's own line feed ends the copied row; any other byte is the field's.
+                const std::string_view cell = model.CellBytes(row, column);
+                AppendCopiedField(text, column == fieldCount - 1 ? CellText::WithoutLineFeed(cell) : cell);
+            }
+            text.Append('\n');
+        }
+        next = std::max(next, bottom + 1);
+    }
 }
 
 }  // namespace
@@ -161,6 +225,8 @@ bool CResultList::LayOut(std::string_view rowText, std::size_t firstFieldLength,
 
 void CResultList::AddLaidOut(std::string_view laidOut, std::size_t rows)
 {
+    if (!TakeRoom(m_pModel->Store().LaidOutCost(laidOut, rows), rows))
+        return;
     const std::size_t from = m_pModel->Store().Size();
     m_pModel->AddLaidOut(laidOut, rows);
     for (std::size_t row = from; m_bNoteRows && row < m_pModel->Store().Size(); ++row)
@@ -169,11 +235,16 @@ void CResultList::AddLaidOut(std::string_view laidOut, std::size_t rows)
 
 std::string_view CResultList::TakeChunk(std::string& chunk)
 {
+    // A chunk beyond the limit stays with the search; its rows are refused.
+    if (m_rowsRefused.load(std::memory_order_relaxed) || RowMemory() + chunk.capacity() > m_rowMemoryLimit)
+        return chunk;
     return m_pModel->KeepChunk(chunk);
 }
 
 int CResultList::StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength)
 {
+    if (!TakeRoom(RowStore::RowCost(rowText), 1))
+        return -1;
     const int index = m_pModel->AddRow(rowText, rowIndex, firstFieldLength);
     if (index < 0)
         return index;
@@ -232,8 +303,32 @@ int CResultList::sizeHintForColumn(int column) const
     return widest < 0 ? 0 : widest + 2 * ResultCellDelegate::TEXT_MARGIN;
 }
 
+void CResultList::SetRowMemoryLimit(std::size_t bytes)
+{
+    m_rowMemoryLimit = bytes;
+    m_rowsRefused.store(false, std::memory_order_relaxed);
+}
+
+bool CResultList::TakeRoom(std::size_t bytes, std::size_t rows)
+{
+    if (m_rowsRefused.load(std::memory_order_relaxed))
+        return false;
+    const std::size_t held = RowMemory();
+    const std::size_t wanted = bytes + rows * VIEW_BYTES_PER_ROW;
+    if (held <= m_rowMemoryLimit && wanted <= m_rowMemoryLimit - held)
+        return true;
+    m_rowsRefused.store(true, std::memory_order_relaxed);
+    return false;
+}
+
+std::size_t CResultList::RowMemory() const
+{
+    return m_pModel->Store().BytesHeld() + m_pModel->Store().Size() * VIEW_BYTES_PER_ROW;
+}
+
 void CResultList::DeleteAllItems()
 {
+    m_rowsRefused.store(false, std::memory_order_relaxed);
     m_pModel->Clear();
     m_meter.ForgetRows();
     // The row header keeps room for every row it ever had; a new one starts empty.
@@ -561,35 +656,33 @@ void CResultList::KeepMeasuringFont()
 
 void CResultList::CopySelection() const
 {
-    const std::string text = SelectedRowsText();
-    if (!text.empty())
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // The text is made once, as UTF-8, and both of its flavours share those bytes: no
+    // copy in another encoding is kept (on X11 the clipboard hands the same bytes to
+    // whoever asks for UTF-8 or text/plain).
+    const QByteArray text = SelectedRowsText();
+    if (text.isEmpty())
+        return;
+    auto* copied = new QMimeData;
+    copied->setData(QStringLiteral("text/plain;charset=utf-8"), text);
+    copied->setData(QStringLiteral("text/plain"), text);
+    QGuiApplication::clipboard()->setMimeData(copied);
 }
 
-std::string CResultList::SelectedRowsText() const
+QByteArray CResultList::SelectedRowsText() const
 {
     std::vector<std::pair<int, int>> spans;
     for (const QItemSelectionRange& range : selectionModel()->selection())
         spans.emplace_back(range.top(), range.bottom());
     std::sort(spans.begin(), spans.end());
-
     const int fieldCount = std::max(GetColumnCount(), 1);
-    std::string text;
-    int next = 0;  // rows below this one are already copied
-    for (const auto& [top, bottom] : spans) {
-        for (int row = std::max(top, next); row <= bottom; ++row) {
-            for (int column = 0; column < fieldCount; ++column) {
-                if (column > 0)
-                    text.push_back('\t');
-                // The line's own line feed ends the copied row; any other byte is the field's.
-                const std::string_view cell = m_pModel->CellBytes(row, column);
-                AppendCopiedField(text, column == fieldCount - 1 ? CellText::WithoutLineFeed(cell) : cell);
-            }
-            text.push_back('\n');
-        }
-        next = std::max(next, bottom + 1);
-    }
-    return text;
+
+    CopiedText counted(nullptr);
+    AppendCopiedRows(counted, *m_pModel, spans, fieldCount);
+    QByteArray bytes;
+    bytes.reserve(counted.Size());
+    CopiedText written(&bytes);
+    AppendCopiedRows(written, *m_pModel, spans, fieldCount);
+    return bytes;
 }
 
 void CResultList::keyboardSearch(const QString& search)

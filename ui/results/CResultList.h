@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QTableView>
+#include <atomic>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -82,7 +85,21 @@ public:
     void AutoSizeColumns(int column = -1);
 
     // Removes every row; the view goes back to the first row and the first column.
+    // The limit on the rows' memory stays.
     void DeleteAllItems();
+
+    // Rows are taken while they hold at most `bytes` of memory together (the store's
+    // bytes and records, and what the view keeps for each row): the first row that
+    // would go beyond, and every row after it until DeleteAllItems, is refused, so
+    // that the rows kept are always the first ones given. A new limit takes rows
+    // again. NO_MEMORY_LIMIT: none.
+    void SetRowMemoryLimit(std::size_t bytes);
+    static constexpr std::size_t NO_MEMORY_LIMIT = std::numeric_limits<std::size_t>::max();
+    // Set once a row has been refused for the limit; a search's stop flag
+    // (SearchSettings::stop), which its threads may read at any time.
+    const std::atomic<bool>& RowsRefused() const { return m_rowsRefused; }
+    // The memory the rows hold, as the limit counts it.
+    std::size_t RowMemory() const;
     int GetItemCount() const;
     // The exact bytes given to AddRow or AddFileRow for that cell; empty for a cell that does not exist.
     std::string GetItemText(int row, int column) const;
@@ -167,11 +184,14 @@ private:
     void SetUpView();
     void SetUpRowHeader();
     int StoreRow(std::string_view rowText, int rowIndex, std::size_t firstFieldLength);
+    // Whether `rows` more rows costing `bytes` in the store fit under the memory limit;
+    // once they do not, every later row is refused.
+    bool TakeRoom(std::size_t bytes, std::size_t rows);
     static QFont MeasuringFont(QFont font);
     void KeepMeasuringFont();
     void CopySelection() const;
     void DrawFocusRow();
-    std::string SelectedRowsText() const;
+    QByteArray SelectedRowsText() const;
     int HeadingWidth(int column) const;
     int SpaceLeftForLastColumn() const;
     // Announces pending rows before the list or its viewport handles anything, and
@@ -187,6 +207,8 @@ private:
     ResultListOwner* m_pOwner = nullptr;
     mutable CellWidthMeter m_meter;
     bool m_bNoteRows = true;  // each row's widths are looked at as it is added
+    std::size_t m_rowMemoryLimit = NO_MEMORY_LIMIT;
+    std::atomic<bool> m_rowsRefused{false};
     QByteArray m_typedPrefix;        // what the user typed for the type-ahead search
     QElapsedTimer m_typedSince;
     SpokenNotice* m_pNotice = nullptr;  // a child of the list

@@ -86,6 +86,7 @@ std::string_view RowStore::Copy(std::string_view bytes)
     auto* copy = static_cast<char*>(m_arena.allocate(bytes.size(), 1));
     std::memcpy(copy, bytes.data(), bytes.size());
     m_mapped.Reached(copy + bytes.size());
+    m_bytesCopied += bytes.size();
     return {copy, bytes.size()};
 }
 
@@ -153,6 +154,22 @@ bool RowStore::AddLaidOutRow(std::string_view& laidOut)
     return true;
 }
 
+std::size_t RowStore::BytesHeld() const
+{
+    return m_bytesCopied + Size() * sizeof(Row) + FirstFieldCount() * sizeof(std::string_view) +
+           m_data->chunks.size() * sizeof(std::string);
+}
+
+std::size_t RowStore::LaidOutCost(std::string_view laidOut, std::size_t rows) const
+{
+    return (InKeptChunk(laidOut) ? 0 : laidOut.size()) + rows * sizeof(Row);
+}
+
+std::size_t RowStore::RowCost(std::string_view rowText)
+{
+    return rowText.size() + sizeof(Row) + sizeof(std::string_view);
+}
+
 bool RowStore::InKeptChunk(std::string_view bytes) const
 {
     const std::less<const char*> before;
@@ -169,6 +186,7 @@ std::string_view RowStore::KeepChunk(std::string& chunk)
     }
     m_data->chunks.push_back(std::move(chunk));
     m_keptChunk = m_data->chunks.back();
+    m_bytesCopied += m_data->chunks.back().capacity();
     return m_keptChunk;
 }
 
@@ -183,6 +201,7 @@ std::string_view RowStore::Field(std::size_t index, std::size_t field) const
 void RowStore::Clear()
 {
     m_keptChunk = {};
+    m_bytesCopied = 0;
     m_data.reset();
     m_arena.release();
     m_data.emplace(&m_arena);

@@ -70,6 +70,14 @@ public:
     // Removes every row and gives the memory back.
     void Clear();
 
+    // The memory the rows hold: their bytes, the chunks kept and the records.
+    std::size_t BytesHeld() const;
+    // What storing `rows` rows laid out in `laidOut` would add to BytesHeld, near
+    // enough: their bytes unless they lie in the chunk kept last, and their records.
+    std::size_t LaidOutCost(std::string_view laidOut, std::size_t rows) const;
+    // What appending that row would add to BytesHeld at most.
+    static std::size_t RowCost(std::string_view rowText);
+
     // The fields of a separated string: n separators give n + 1 fields.
     static std::vector<std::string_view> SplitFields(std::string_view text);
     // Field `field` of a separated string; empty when it has fewer fields.
@@ -118,6 +126,7 @@ private:
     static constexpr std::size_t FIRST_PIECE_SIZE = std::size_t{1} << 20;
     std::optional<Data> m_data;  // always there; remade by Clear()
     std::string_view m_keptChunk;  // the bytes of the chunk kept last
+    std::size_t m_bytesCopied = 0;  // into the arena, and the kept chunks' buffers
 };
 
 }  // namespace pelkin
