@@ -140,10 +140,10 @@ int Find(int argc, char** argv)
         break;
     }
 
-    // Fewer descriptors than the one-thread search holds would make folders and files
-    // fail to open one after the other, silently or as rows: no search is better.
     // On a share the search may grow to hundreds of workers, four descriptors each.
     pelkin::RaiseOpenFileLimit();
+    // Fewer descriptors than the one-thread search holds would make folders and files
+    // fail to open one after the other, silently or as rows: no search is better.
     if (pelkin::FreeDescriptorCount() < pelkin::SEARCH_DESCRIPTORS) {
         PrintError("too few file descriptors (RLIMIT_NOFILE " + std::to_string(pelkin::DescriptorLimit()) + ")");
         return kExitTrouble;
