@@ -299,14 +299,17 @@ deb_of() {
 # with a download, and no archive has a newer pelkin: pelkin-find must replace the old
 # package's files (Replaces), and apt removes the old pelkin, which it breaks; with HOW
 # archive, apt-get installs them by name from a local archive of the new packages and
-# upgrades the old pelkin along. After each step the packages asked for so far are
-# installed in their new version (from the archive, pelkin too), and without
-# pelkin-find there is no /usr/bin/pelkin-find. Then both are purged.
+# upgrades the old pelkin along; with HOW recommends, the same with apt's recommends,
+# which bring pelkin-find along with the new pelkin. After each step the packages asked
+# for so far are installed in their new version (from the archive, pelkin too, and
+# pelkin-find where recommends are installed), and without pelkin-find there is no
+# /usr/bin/pelkin-find. Then both are purged.
 upgrade() {
-    local name=$1 how=$2 root group package version asked=() wanted files
+    local name=$1 how=$2 root group package version asked=() wanted files option=--no-install-recommends
     shift 2
+    [[ $how == recommends ]] && option=--install-recommends
     version=$(dpkg-deb --field "$find_deb" Version)
-    root=$(new_root "upgrade-$name" "$([[ $how == archive ]] && echo archive)")
+    root=$(new_root "upgrade-$name" "$([[ $how != file ]] && echo archive)")
     in_root "$root" apt-get install -y -qq --no-install-recommends "/tmp/presplit/$(basename "$presplit_deb")" \
         >"$root.old.log" 2>&1 || fail "apt-get install of the old package: $(tail -n 10 "$root.old.log")"
     [[ $(installed_version "$root" pelkin) == 1.0.0.1 && -x $root/usr/bin/pelkin-find ]] ||
@@ -320,11 +323,12 @@ upgrade() {
                 files+=("/tmp/debs/$(basename "$(deb_of "$package")")")
             done
         fi
-        in_root "$root" apt-get install -y -qq --no-install-recommends "${files[@]}" >"$root.install.log" 2>&1 ||
+        in_root "$root" apt-get install -y -qq "$option" "${files[@]}" >"$root.install.log" 2>&1 ||
             fail "$name: apt-get install ${files[*]} over the old package: $(tail -n 10 "$root.install.log")"
         asked+=("${packages[@]}")
+        [[ $how == recommends ]] && asked+=(pelkin-find)
         wanted=("${asked[@]}")
-        [[ $how == archive ]] && wanted+=(pelkin)
+        [[ $how != file ]] && wanted+=(pelkin)
         for package in "${wanted[@]}"; do
             [[ $(installed_version "$root" "$package") == "$version" ]] ||
                 fail "$name: after $how ${packages[*]}, $package is '$(installed_version "$root" "$package")', not $version"
@@ -344,6 +348,7 @@ if [[ -n $presplit_deb ]]; then
     upgrade window-first file pelkin pelkin-find
     upgrade both file pelkin,pelkin-find
     upgrade find-from-archive archive pelkin-find
+    upgrade window-with-recommends recommends pelkin
 else
     step "skipped the upgrades from the package of before the split: not a git clone that has its commit"
 fi

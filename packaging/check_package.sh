@@ -5,7 +5,7 @@
 #   -dbgsym packages beside them, nor in the source package where its .dsc is there;
 # - the control fields: pelkin-find depends on no Qt and no X, is Multi-Arch: foreign
 #   and breaks and replaces the single pelkin package of before; pelkin depends on
-#   what its program links and the desktop opener, and recommends Qt's Wayland
+#   what its program links and the desktop opener, and recommends pelkin-find and Qt's Wayland
 #   platform; each -dbgsym package holds the debugging symbols of its program;
 # - each package holds exactly its expected files, owned by root, with Debian's
 #   modes, no RUNPATH in its programs; the copyright file in Debian's machine-readable
@@ -81,8 +81,8 @@ for dependency in xdg-utils libc6 libqt6widgets6; do
     has_relation "$desktop_depends" "$dependency" || fail "pelkin's Depends lacks $dependency: $desktop_depends"
 done
 ! has_relation "$desktop_depends" pelkin-find || fail "pelkin depends on pelkin-find, which it does not use"
-[[ $(field "$desktop_deb" Recommends) == qt6-wayland ]] ||
-    fail "pelkin recommends '$(field "$desktop_deb" Recommends)', not qt6-wayland"
+[[ $(field "$desktop_deb" Recommends) == "pelkin-find, qt6-wayland" ]] ||
+    fail "pelkin recommends '$(field "$desktop_deb" Recommends)', not pelkin-find and qt6-wayland"
 
 # expect_contents DEB FILES: the package holds exactly FILES and the folders they are in,
 # owned by root with Debian's modes.
@@ -115,7 +115,6 @@ usr/share/doc/pelkin-find/changelog.Debian.gz
 usr/share/doc/pelkin-find/changelog.gz
 usr/share/doc/pelkin-find/copyright
 usr/share/fish/vendor_completions.d/pelkin-find.fish
-usr/share/lintian/overrides/pelkin-find
 usr/share/man/man1/pelkin-find.1.gz
 usr/share/zsh/vendor-completions/_pelkin-find"
 expect_contents "$desktop_deb" "usr/bin/pelkin
