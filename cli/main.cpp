@@ -21,6 +21,7 @@
 #include "cli/RowPrinter.h"
 #include "pelkin/Version.h"
 #include "search/FreeDescriptors.h"
+#include "search/OpenFileLimit.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchRun.h"
 
@@ -139,6 +140,8 @@ int Find(int argc, char** argv)
         break;
     }
 
+    // On a share the search may grow to hundreds of workers, four descriptors each.
+    pelkin::RaiseOpenFileLimit();
     // Fewer descriptors than the one-thread search holds would make folders and files
     // fail to open one after the other, silently or as rows: no search is better.
     if (pelkin::FreeDescriptorCount() < pelkin::SEARCH_DESCRIPTORS) {

@@ -41,7 +41,7 @@ test=(
 )
 # The benchmarks: the other finders they compare with and the Linux tree they search.
 bench=(
-    libbenchmark-dev hyperfine ripgrep ugrep grep time linux-source-6.1 xz-utils python3
+    libbenchmark-dev hyperfine ripgrep ugrep grep time linux-source-6.1 xz-utils python3 bc
     # the clipboard read back under X11 by the copy benchmark
     xclip
 )

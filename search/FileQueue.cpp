@@ -183,7 +183,9 @@ void CFileQueue::Publish(std::size_t doneFrom, std::size_t at, std::size_t index
             const auto place = std::upper_bound(m_waiters.begin(), m_waiters.end(), at,
                                                 [](std::size_t i, const Waiter* other) { return i < other->index; });
             m_waiters.insert(place, &waiter);
+            m_nHeldWaiting.fetch_add(1, std::memory_order_relaxed);
             waiter.wake.wait(lock, [&] { return Stopped() || Fits(at, cost, m_nHeld); });
+            m_nHeldWaiting.fetch_sub(1, std::memory_order_relaxed);
             std::erase(m_waiters, &waiter);
         }
         if (Stopped()) {

@@ -73,6 +73,10 @@ public:
     void EndOfFiles();
     // Whether a worker waits for a file right now (the walk then hands files on at once).
     bool WorkerWaits() const { return m_nIdle.load(std::memory_order_relaxed) > 0; }
+    // Workers waiting for a file, and workers waiting for room for their rows, right
+    // now: hints, read without the lock (for the count of workers kept running).
+    int IdleWorkers() const { return m_nIdle.load(std::memory_order_relaxed); }
+    int HeldWaiting() const { return m_nHeldWaiting.load(std::memory_order_relaxed); }
 
     // Workers: the next files to search, a run of consecutive ones (File), to be
     // searched in order; or, without any, waits until some come, until Signal was
@@ -195,6 +199,7 @@ private:
     bool m_bHandlerWaits = false;
     bool m_bEnd = false;
     std::atomic<int> m_nIdle{0};
+    std::atomic<int> m_nHeldWaiting{0};
     std::atomic<std::size_t> m_nDue{0};
     std::atomic<std::size_t> m_nTaken{0};  // m_nNext, for DueWaits
     std::atomic<std::size_t> m_nAdded{0};  // files added, for DueWaits

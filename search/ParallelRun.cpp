@@ -1,5 +1,6 @@
 #include "search/ParallelRun.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,14 +134,15 @@ CParallelRun::~CParallelRun()
     JoinAll();
 }
 
-bool CParallelRun::Start(int workers, int readersAhead)
+bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
 {
     m_readAhead.emplace(m_queue, readersAhead);
+    m_inFlight.emplace(workers, mostWorkers);
     try {
         m_threads.reserve(static_cast<std::size_t>(workers) + 1);  // so that no started thread is dropped
         m_threads.push_back(std::make_unique<CSearchThread>([this] { Guarded([this] { Walk(); }); }));
         for (int i = 0; i < workers; ++i)
-            m_threads.push_back(std::make_unique<CSearchThread>([this] { Guarded([this] { Work(); }); }));
+            m_threads.push_back(std::make_unique<CSearchThread>([this, i] { Guarded([this, i] { Work(i); }); }));
     } catch (const std::system_error&) {
         if (m_threads.size() < 2) {
             StopAll();
@@ -149,7 +151,41 @@ bool CParallelRun::Start(int workers, int readersAhead)
         }
     }
     m_nWorkers = static_cast<int>(m_threads.size()) - 1;
+    if (m_inFlight->MayGrow()) {
+        try {
+            m_control = std::make_unique<CSearchThread>([this] {
+                Guarded([this] {
+                    m_inFlight->Control([this](int count) { return StartWorkers(count); },
+                                        [this](int level) { return SampleWorkers(level); });
+                });
+            });
+        } catch (const std::system_error&) {
+            // Without its control thread the run keeps the workers it has.
+        }
+    }
     return true;
+}
+
+// On the control thread: has workers 0 to count - 1 started; how many are.
+int CParallelRun::StartWorkers(int count)
+{
+    int started = m_nWorkers + static_cast<int>(m_grown.size());
+    m_grown.reserve(static_cast<std::size_t>(std::max(0, count - m_nWorkers)));  // so that no started thread is dropped
+    try {
+        for (; started < count; ++started)
+            m_grown.push_back(std::make_unique<CSearchThread>([this, started] { Guarded([this, started] { Work(started); }); }));
+    } catch (const std::system_error&) {
+        // As many as the system lets start.
+    }
+    return started;
+}
+
+// On the control thread: what the first `level` workers do now.
+CInFlight::Sample CParallelRun::SampleWorkers(int level) const
+{
+    const int running = std::min(level, m_nWorkers + static_cast<int>(m_grown.size()));
+    const int held = m_queue.HeldWaiting();
+    return {.busy = std::max(0, running - m_queue.IdleWorkers() - held), .heldWaiting = held};
 }
 
 void CParallelRun::Finish(RowSink& sink)
@@ -181,13 +217,22 @@ void CParallelRun::StopAll()
 {
     m_walk.Stop();
     m_queue.Stop();
+    if (m_inFlight)
+        m_inFlight->End();
 }
 
 void CParallelRun::JoinAll()
 {
+    if (m_control) {
+        m_control->Join();
+        m_control.reset();
+    }
     for (const std::unique_ptr<CSearchThread>& thread : m_threads)
         thread->Join();
     m_threads.clear();
+    for (const std::unique_ptr<CSearchThread>& thread : m_grown)
+        thread->Join();
+    m_grown.clear();
     if (m_readAhead)
         m_readAhead->Stop();
 }
@@ -203,7 +248,7 @@ void CParallelRun::Walk()
 
 // A worker: lists folders ahead of the walk while there are any, else searches the
 // next run of files (first, when the file due waits for a worker).
-void CParallelRun::Work()
+void CParallelRun::Work(int id)
 {
     OwnDescriptorTable();
     CParentFolder anchor;
@@ -219,11 +264,14 @@ void CParallelRun::Work()
     for (;;) {
         if (StopAsked())
             StopAll();
+        m_inFlight->AwaitTurn(id);
         const std::uint64_t seen = m_queue.Signals();
         // Folders first, unless the file due waits for a worker: then nothing can be
         // printed until one takes it, and the first rows would wait for the listings.
-        if (!m_queue.DueWaits() && m_walk.ListAhead(anchor))
+        if (!m_queue.DueWaits() && m_walk.ListAhead(anchor)) {
+            m_inFlight->AddDone(1);
             continue;
+        }
         const CFileQueue::Taken taken = m_queue.Take(tasks, seen);
         if (taken == CFileQueue::Taken::End)
             return;
@@ -242,6 +290,7 @@ void CParallelRun::Work()
             else
                 rows.End(&task == &tasks.back());
         }
+        m_inFlight->AddDone(tasks.size());
     }
 }
 

@@ -35,6 +35,14 @@ int ReadersFor(int readers, int workers, long freeDescriptors)
     return static_cast<int>(std::clamp<long>(spare, 0, readers));
 }
 
+// Workers in all the descriptors left by `readers` readers ahead allow, at least
+// `workers`, at most `most`.
+int MostWorkersFor(int most, int workers, int readers, long freeDescriptors)
+{
+    const long spare = (freeDescriptors - RESERVED_DESCRIPTORS) / DESCRIPTORS_PER_WORKER - readers;
+    return static_cast<int>(std::clamp<long>(spare, workers, std::max(workers, most)));
+}
+
 // Room kept in the address space, when it is limited, besides the threads: the rows
 // held back, the listings read ahead and what the one-thread search needs itself.
 std::uint64_t KeptAddressSpace(const ParallelSettings& parallel)
@@ -42,12 +50,22 @@ std::uint64_t KeptAddressSpace(const ParallelSettings& parallel)
     return parallel.heldRowLimit + CFolderWalk::READ_AHEAD_LIMIT + RUN_ADDRESS_SPACE;
 }
 
-// Threads the address space leaves room for, each taking `each`, at most `threads`.
-int ThreadsWithin(std::optional<std::uint64_t> free, std::uint64_t each, int threads)
+// Address space left for the run's threads: all there is when it is not limited.
+std::uint64_t RoomForThreads(const ParallelSettings& parallel)
 {
+    const std::optional<std::uint64_t> free = parallel.threads < 2 ? std::nullopt : FreeAddressSpace();
     if (!free)
-        return threads;
-    return static_cast<int>(std::min<std::uint64_t>(*free / each, static_cast<std::uint64_t>(std::max(threads, 0))));
+        return UINT64_MAX;
+    return *free > KeptAddressSpace(parallel) ? *free - KeptAddressSpace(parallel) : 0;
+}
+
+// Threads `room` leaves room for, each taking `each`, at most `threads`; takes their room.
+int TakeThreads(std::uint64_t& room, std::uint64_t each, int threads)
+{
+    const int fit = static_cast<int>(std::min<std::uint64_t>(room / each, static_cast<std::uint64_t>(std::max(threads, 0))));
+    if (room != UINT64_MAX)
+        room -= static_cast<std::uint64_t>(fit) * each;
+    return fit;
 }
 
 // The rest of a run that ran out of memory on several threads: the one-thread search,
@@ -70,26 +88,24 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
     if (!IsSearchable(searched))
         return false;
     const long freeDescriptors = parallel.threads < 2 ? 0 : FreeDescriptorCount();
-    std::optional<std::uint64_t> room = parallel.threads < 2 ? std::nullopt : FreeAddressSpace();
-    if (room)
-        *room = *room > KeptAddressSpace(parallel) ? *room - KeptAddressSpace(parallel) : 0;
+    std::uint64_t room = RoomForThreads(parallel);
     const std::uint64_t perWorker = ThreadAddressSpace(CSearchThread::STACK_SIZE) + WORKER_ADDRESS_SPACE;
-    const int workers = ThreadsWithin(room, perWorker, WorkersFor(parallel.threads, freeDescriptors));
+    const int workers = TakeThreads(room, perWorker, WorkersFor(parallel.threads, freeDescriptors));
     if (workers >= 2) {
-        if (room)
-            *room -= static_cast<std::uint64_t>(workers) * perWorker;
-        const int readers = ThreadsWithin(room, ThreadAddressSpace(READER_ADDRESS_SPACE),
-                                          ReadersFor(parallel.readersAhead, workers, freeDescriptors));
+        const int readers = TakeThreads(room, ThreadAddressSpace(READER_ADDRESS_SPACE),
+                                        ReadersFor(parallel.readersAhead, workers, freeDescriptors));
+        const int most = workers + TakeThreads(room, perWorker,
+                                               MostWorkersFor(parallel.mostWorkers, workers, readers, freeDescriptors) - workers);
         CPassedRows passed(sink, parallel.layout);
         try {
             ParallelSettings counted = parallel;
             counted.layout = passed.Layout();
             CParallelRun run(searched, settings, counted);
-            if (run.Start(workers, readers)) {
+            if (run.Start(workers, readers, most)) {
                 const int started = run.Workers();
                 run.Finish(passed);
                 if (parallel.report != nullptr)
-                    *parallel.report = ParallelReport{started, run.ReadersAhead(), run.PeakHeldBytes()};
+                    *parallel.report = ParallelReport{started, run.PeakWorkers(), run.ReadersAhead(), run.PeakHeldBytes()};
                 return true;
             }
         } catch (const std::bad_alloc&) {

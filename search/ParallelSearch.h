@@ -11,7 +11,8 @@ namespace pelkin {
 
 // What a parallel run reports about itself (for tests and benchmarks).
 struct ParallelReport {
-    int workers = 0;                 // worker threads used; 0: the run was RunSearch's
+    int workers = 0;                 // worker threads started at first; 0: the run was RunSearch's
+    int peakWorkers = 0;             // the most workers that ran at once (more while requests waited)
     int readersAhead = 0;            // readers ahead started (reading waited on the disk)
     std::size_t peakHeldBytes = 0;   // the most that the rows held back cost at once (see heldRowLimit)
     bool outOfMemory = false;        // the threads ran out of memory and RunSearch gave the rest
@@ -19,6 +20,8 @@ struct ParallelReport {
 
 // Readers ahead by default: enough reads in flight for a fast disk.
 inline constexpr int READERS_AHEAD = 64;
+// Workers a run may grow to by default while its requests wait (a share's latency).
+inline constexpr int MOST_WORKERS = 1024;
 
 // How a parallel run divides its work.
 struct ParallelSettings {
@@ -37,6 +40,11 @@ struct ParallelSettings {
     // flight (see CReadAhead); fewer when descriptors are scarce, each holding at most
     // DESCRIPTORS_PER_WORKER once every worker has its own. 0: none.
     int readersAhead = READERS_AHEAD;
+    // Workers the run may grow to while the workers mostly wait and more of them get
+    // more done (see CWorkerLevel): a share with latency rewards hundreds of requests
+    // in flight, a local disk none beyond the CPUs. Fewer when descriptors or the
+    // address space are scarce, as for `threads`; at most `threads`: no growth.
+    int mostWorkers = MOST_WORKERS;
     // When set, filled in once the run has ended.
     ParallelReport* report = nullptr;
     // When set, the workers lay out the rows it takes, and the caller's thread hands
@@ -69,9 +77,10 @@ inline constexpr std::uint64_t RUN_ADDRESS_SPACE = 32ULL << 20;
 // threads at once; the run's own threads have tables of descriptors of their own,
 // which hold the standard streams and no other descriptor of the program (so the run
 // keeps none of them open). A stop ends every thread soon; the run then hands the sink no
-// further row. Memory beyond the collected paths: the rows held back (see
-// heldRowLimit), listings read ahead (CFolderWalk::READ_AHEAD_LIMIT), and a few
-// buffers per worker. Running out of descriptors in a worker never gives a row that
+// further row, and no thread of the run is left once this returns. Memory beyond the
+// collected paths: the rows held back (see heldRowLimit), listings read ahead
+// (CFolderWalk::READ_AHEAD_LIMIT), and a few buffers per worker, for as many workers
+// as ran at once (at most mostWorkers). Running out of descriptors in a worker never gives a row that
 // RunSearch would not give: the folder or file is dealt with again in its turn, by
 // the walk or by the caller's thread. Memory is counted too where the address space
 // is limited (RLIMIT_AS or RLIMIT_DATA): fewer workers and readers ahead start, none when the room

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "search/ParallelSearch.h"
+#include "search/RaisedOpenFileLimit.h"
 #include "ui/about/CAboutBox.h"
 #include "ui/dialog/AnchorPoint.h"
 #include "ui/dialog/DataExchange.h"
@@ -202,6 +203,9 @@ CSearchDlg::SearchEnd CSearchDlg::RunSearchIntoList(const SearchRequest& request
     SearchSettings settings = m_searchSettings;
     if (settings.stop == nullptr)
         settings.stop = &m_listResults.RowsRefused();
+    // On a share the search keeps many files open at once; the programs a double-click
+    // starts later get the usual limit again.
+    const RaisedOpenFileLimit openFiles;
     try {
         return RunParallelSearch(request, m_listResults, settings,
                                  ParallelSettings{.threads = threads, .layout = &m_listResults})
