@@ -30,7 +30,7 @@ namespace {
 // The walk's files between the walk and the readers, handed on in batches and
 // taken in runs of consecutive files (so that a reader opens them from one folder),
 // as the search does.
-class Files : public pelkin::CFolderWalk::Output {
+class Files : public pelkin::FolderWalk::Output {
 public:
     using File = std::pair<std::string, bool>;
 
@@ -102,25 +102,25 @@ private:
 std::uint64_t ReadAll(pelkin::TextFile& file, char* buffer)
 {
     std::uint64_t bytes = 0;
-    while (const std::size_t got = file.Read(buffer, pelkin::CBlockScanner::READ_SIZE))
+    while (const std::size_t got = file.Read(buffer, pelkin::BlockScanner::READ_SIZE))
         bytes += got;
     return bytes;
 }
 
-void Read(pelkin::CFolderWalk& walk, Files& files, std::atomic<std::uint64_t>& total)
+void Read(pelkin::FolderWalk& walk, Files& files, std::atomic<std::uint64_t>& total)
 {
     // A table of descriptors of its own, as the search's threads have: threads that
     // share one contend for its lock on every open and close.
     close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_UNSHARE);
-    const std::unique_ptr<char[]> buffer(new char[pelkin::CBlockScanner::READ_SIZE]);
-    pelkin::CParentFolder anchor;
-    pelkin::CParentFolder folder;
+    const std::unique_ptr<char[]> buffer(new char[pelkin::BlockScanner::READ_SIZE]);
+    pelkin::ParentFolder heldFolder;
+    pelkin::ParentFolder folder;
     pelkin::TextFile file;
     std::vector<Files::File> run;
     std::uint64_t bytes = 0;
     for (;;) {
         const std::uint64_t seen = files.Wakes();
-        if (walk.ListAhead(anchor))
+        if (walk.ListAhead(heldFolder))
             continue;
         bool ended = false;
         files.Next(run, ended, seen);
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: pelkin-cold-floor [-r READERS] PATTERN FOLDER\n");
         return 2;
     }
-    pelkin::CFolderWalk walk(argv[optind + 1], argv[optind]);
+    pelkin::FolderWalk walk(argv[optind + 1], argv[optind]);
     Files files;
     walk.SetOnQueued([&files](std::size_t) { files.Wake(); });
     std::atomic<std::uint64_t> bytes{0};

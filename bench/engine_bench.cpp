@@ -90,11 +90,11 @@ void SetBytes(benchmark::State& state)
 void BM_ReadLoop(benchmark::State& state)
 {
     const std::string& path = LargeFile();
-    const std::unique_ptr<char[]> buffer(new char[pelkin::CBlockScanner::READ_SIZE]);
+    const std::unique_ptr<char[]> buffer(new char[pelkin::BlockScanner::READ_SIZE]);
     for (auto _ : state) {
         pelkin::TextFile file;
         file.Open(path.c_str());
-        while (file.Read(buffer.get(), pelkin::CBlockScanner::READ_SIZE) != 0) {
+        while (file.Read(buffer.get(), pelkin::BlockScanner::READ_SIZE) != 0) {
         }
     }
     SetBytes(state);
@@ -128,14 +128,14 @@ void BM_BlockScanner(benchmark::State& state)
 {
     const std::string& path = LargeFile();
     CountingHandler handler;
-    pelkin::CBlockScanner scanner(*pelkin::MakeScanPlan(state.range(0) ? "hrtimer_forward_now" : "HRTIMER_forward",
+    pelkin::BlockScanner scanner(*pelkin::MakeScanPlan(state.range(0) ? "hrtimer_forward_now" : "HRTIMER_forward",
                                                         state.range(0) != 0),
                                   handler);
     for (auto _ : state) {
         pelkin::TextFile file;
         file.Open(path.c_str());
         scanner.Begin();
-        while (const std::size_t got = file.Read(scanner.Space(), pelkin::CBlockScanner::READ_SIZE)) {
+        while (const std::size_t got = file.Read(scanner.Space(), pelkin::BlockScanner::READ_SIZE)) {
             scanner.Commit(got);
         }
         scanner.End();
@@ -147,7 +147,7 @@ BENCHMARK(BM_BlockScanner)->Arg(1)->Arg(0);
 void BM_TextFinder(benchmark::State& state)
 {
     const std::string& text = LargeText();
-    const pelkin::CTextFinder finder("hrtimer_forward_now", state.range(0) == 0);
+    const pelkin::TextFinder finder("hrtimer_forward_now", state.range(0) == 0);
     for (auto _ : state) {
         benchmark::DoNotOptimize(finder.Find(text.data(), text.data() + text.size()));
     }

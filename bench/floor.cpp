@@ -21,12 +21,12 @@ int main(int argc, char** argv)
     pelkin::CFileCollector collector;
     collector.Collect(argv[2], argv[1]);
 
-    constexpr std::size_t readSize = pelkin::CBlockScanner::READ_SIZE;
+    constexpr std::size_t readSize = pelkin::BlockScanner::READ_SIZE;
     const std::unique_ptr<char[]> buffer(new char[readSize]);
     std::uint64_t bytes = 0;
     std::uint64_t pathBytes = 0;
     pelkin::TextFile file;
-    pelkin::CParentFolder folder;
+    pelkin::ParentFolder folder;
     for (std::size_t i = 0; i < collector.m_arrFiles.size(); ++i) {
         pathBytes += collector.m_arrFiles[i].size();
         if (collector.m_arrNotRegular[i] || !file.Open(collector.m_arrFiles[i].c_str(), folder)) {

@@ -17,21 +17,21 @@ const char* FindByte(const char* begin, const char* end, char byte)
 
 }  // namespace
 
-CBlockScanner::CBlockScanner(const ScanPlan& plan, PieceHandler& handler, VectorWidth width)
+BlockScanner::BlockScanner(const ScanPlan& plan, PieceHandler& handler, VectorWidth width)
     : m_handler(handler), m_width(RunnableVectorWidth(width)), m_pBuffer(new char[READ_SIZE + CARRY_LIMIT])
 {
     if (!plan.anchorText.empty()) {
-        m_pFinder = std::make_unique<CTextFinder>(plan.anchorText, plan.ignoreAsciiCase, END_OF_TEXT, m_width);
+        m_pFinder = std::make_unique<TextFinder>(plan.anchorText, plan.ignoreAsciiCase, END_OF_TEXT, m_width);
         if (plan.watchFoldToAscii) {
-            m_pDottedCapitalI = std::make_unique<CTextFinder>("\xC4\xB0", false, -1, m_width);
-            m_pKelvinSign = std::make_unique<CTextFinder>("\xE2\x84\xAA", false, -1, m_width);
+            m_pDottedCapitalI = std::make_unique<TextFinder>("\xC4\xB0", false, -1, m_width);
+            m_pKelvinSign = std::make_unique<TextFinder>("\xE2\x84\xAA", false, -1, m_width);
         }
     }
 }
 
-CBlockScanner::~CBlockScanner() = default;
+BlockScanner::~BlockScanner() = default;
 
-void CBlockScanner::Begin()
+void BlockScanner::Begin()
 {
     m_nLength = 0;
     m_nPieces = 0;
@@ -39,7 +39,7 @@ void CBlockScanner::Begin()
     m_bEnded = false;
 }
 
-bool CBlockScanner::Commit(std::size_t count, bool last)
+bool BlockScanner::Commit(std::size_t count, bool last)
 {
     if (m_bEnded) {
         return false;
@@ -73,14 +73,14 @@ bool CBlockScanner::Commit(std::size_t count, bool last)
     return true;
 }
 
-bool CBlockScanner::Stop()
+bool BlockScanner::Stop()
 {
     m_nLength = 0;
     m_bEnded = true;
     return false;
 }
 
-void CBlockScanner::End()
+void BlockScanner::End()
 {
     if (!m_bEnded && m_nLength > 0) {
         ScanRegion(m_pBuffer.get(), m_pBuffer.get() + m_nLength, true);
@@ -88,7 +88,7 @@ void CBlockScanner::End()
     Stop();
 }
 
-void CBlockScanner::KeepRest(const char* from)
+void BlockScanner::KeepRest(const char* from)
 {
     char* const buffer = m_pBuffer.get();
     const std::size_t rest = static_cast<std::size_t>(buffer + m_nLength - from);
@@ -98,7 +98,7 @@ void CBlockScanner::KeepRest(const char* from)
     m_nLength = rest;
 }
 
-bool CBlockScanner::ScanRegion(const char* begin, const char* end, bool final)
+bool BlockScanner::ScanRegion(const char* begin, const char* end, bool final)
 {
     if (begin == end) {
         return true;
@@ -115,12 +115,12 @@ bool CBlockScanner::ScanRegion(const char* begin, const char* end, bool final)
     return stop == nullptr;
 }
 
-bool CBlockScanner::NeedsEveryPiece(const char* begin, const char* end) const
+bool BlockScanner::NeedsEveryPiece(const char* begin, const char* end) const
 {
     return m_pDottedCapitalI->Find(begin, end) != end || m_pKelvinSign->Find(begin, end) != end;
 }
 
-bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool final)
+bool BlockScanner::ScanCandidates(const char* begin, const char* end, bool final)
 {
     const char* counted = begin;  // m_nPieces counts the pieces before this
     const char* at = begin;
@@ -190,7 +190,7 @@ bool CBlockScanner::ScanCandidates(const char* begin, const char* end, bool fina
     return goesOn;
 }
 
-void CBlockScanner::ScanEveryPiece(const char* begin, const char* end)
+void BlockScanner::ScanEveryPiece(const char* begin, const char* end)
 {
     const char* lineStart = begin;
     while (lineStart < end) {
@@ -207,7 +207,7 @@ void CBlockScanner::ScanEveryPiece(const char* begin, const char* end)
     }
 }
 
-void CBlockScanner::Skip(const char* from, const char* to)
+void BlockScanner::Skip(const char* from, const char* to)
 {
     if (HasContext()) {
         HandSkipped(from, to);
@@ -216,7 +216,7 @@ void CBlockScanner::Skip(const char* from, const char* to)
     }
 }
 
-void CBlockScanner::HandSkipped(const char* from, const char* to)
+void BlockScanner::HandSkipped(const char* from, const char* to)
 {
     const std::int64_t piecesBefore = m_nPieces;
     const std::int64_t lineFeedsBefore = m_nLineFeeds;
@@ -241,7 +241,7 @@ void CBlockScanner::HandSkipped(const char* from, const char* to)
     HandPieces(start, to, m_nPieces - pieces, m_nLineFeeds - lineFeeds, pieces - last, last);
 }
 
-void CBlockScanner::HandPieces(const char* from, const char* to, std::int64_t pieces, std::int64_t lineFeeds,
+void BlockScanner::HandPieces(const char* from, const char* to, std::int64_t pieces, std::int64_t lineFeeds,
                                std::int64_t skip, std::int64_t count)
 {
     std::int64_t index = 0;  // of the piece in [from, to)
@@ -261,7 +261,7 @@ void CBlockScanner::HandPieces(const char* from, const char* to, std::int64_t pi
     }
 }
 
-void CBlockScanner::HandOther(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
+void BlockScanner::HandOther(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
 {
     std::string_view piece(begin, static_cast<std::size_t>(end - begin));
     if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {
@@ -273,7 +273,7 @@ void CBlockScanner::HandOther(const char* begin, const char* end, std::int64_t n
     m_handler.OnOtherPiece(number, lineNumber, UpToNul(piece));
 }
 
-void CBlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
+void BlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
 {
     std::string_view piece(begin, static_cast<std::size_t>(end - begin));
     if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {

@@ -21,16 +21,16 @@ namespace pelkin {
 // The caller reads the file into Space() and reports each read with Commit; memory
 // stays bounded whatever the file holds (a line of any length is fine).
 // The anchor must hold no CR, LF or 0x1A.
-class CBlockScanner {
+class BlockScanner {
 public:
     // Bytes the caller may read into Space() at a time.
     static constexpr std::size_t READ_SIZE = 256 * 1024;
 
     // The vector loops run at `width`, or the widest this machine has when that is narrower.
-    CBlockScanner(const ScanPlan& plan, PieceHandler& handler, VectorWidth width = WidestVectorWidth());
-    virtual ~CBlockScanner();
-    CBlockScanner(const CBlockScanner&) = delete;
-    CBlockScanner& operator=(const CBlockScanner&) = delete;
+    BlockScanner(const ScanPlan& plan, PieceHandler& handler, VectorWidth width = WidestVectorWidth());
+    virtual ~BlockScanner();
+    BlockScanner(const BlockScanner&) = delete;
+    BlockScanner& operator=(const BlockScanner&) = delete;
 
     // Starts a new file: piece and line numbers restart at 1.
     void Begin();
@@ -90,9 +90,9 @@ private:
 
     PieceHandler& m_handler;
     const VectorWidth m_width;
-    std::unique_ptr<CTextFinder> m_pFinder;        // stops at 0x1A too; none: every piece is tested
-    std::unique_ptr<CTextFinder> m_pDottedCapitalI;  // set when folding may create the anchor
-    std::unique_ptr<CTextFinder> m_pKelvinSign;
+    std::unique_ptr<TextFinder> m_pFinder;        // stops at 0x1A too; none: every piece is tested
+    std::unique_ptr<TextFinder> m_pDottedCapitalI;  // set when folding may create the anchor
+    std::unique_ptr<TextFinder> m_pKelvinSign;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nLength = 0;      // bytes in the buffer; they start where a piece starts
     std::int64_t m_nPieces = 0;     // pieces before the buffer's first byte

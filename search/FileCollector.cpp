@@ -9,7 +9,7 @@ namespace pelkin {
 namespace {
 
 // Appends the walk's files to a collector's arrays.
-class IntoCollector : public CFolderWalk::Output {
+class IntoCollector : public FolderWalk::Output {
 public:
     explicit IntoCollector(CFileCollector& collector) : m_collector(collector) {}
     void OnFile(std::string_view path, bool notRegular) override
@@ -34,7 +34,7 @@ CFileCollector::~CFileCollector() = default;
 
 void CFileCollector::Collect(std::string folder, std::string pattern)
 {
-    CFolderWalk walk(std::move(folder), std::move(pattern));
+    FolderWalk walk(std::move(folder), std::move(pattern));
     IntoCollector into(*this);
     walk.Walk(into);
 }

@@ -9,7 +9,7 @@ namespace pelkin {
 // Walks a folder tree and collects the full path of every file whose full path
 // matches a wildcard pattern, in the order the listings deliver the entries:
 // depth first and interleaved (a sub-folder's files stand where the sub-folder
-// appears in its parent's listing). The walk and its rules are CFolderWalk's: a
+// appears in its parent's listing). The walk and its rules are FolderWalk's: a
 // tree of any depth is walked with a fixed, small number of descriptors, links
 // cannot make it loop or explode, and a folder that cannot be listed contributes
 // nothing.

@@ -4,18 +4,18 @@
 
 namespace pelkin {
 
-CFileQueue::CFileQueue(std::size_t heldRowLimit) : m_nLimit(heldRowLimit) {}
+FileQueue::FileQueue(std::size_t heldRowLimit) : m_nLimit(heldRowLimit) {}
 
-CFileQueue::~CFileQueue() = default;
+FileQueue::~FileQueue() = default;
 
-void CFileQueue::Batch::Add(std::string_view path, bool notRegular)
+void FileQueue::Batch::Add(std::string_view path, bool notRegular)
 {
     m_files.push_back(File{m_paths.size(), path.size(), notRegular});
     m_paths.insert(m_paths.end(), path.begin(), path.end());
     m_paths.push_back('\0');
 }
 
-void CFileQueue::Add(Batch& files)
+void FileQueue::Add(Batch& files)
 {
     const std::size_t count = files.Size();
     if (count == 0)
@@ -33,7 +33,7 @@ void CFileQueue::Add(Batch& files)
     files.m_files.clear();
 }
 
-void CFileQueue::EndOfFiles()
+void FileQueue::EndOfFiles()
 {
     const std::lock_guard lock(m_mutex);
     m_bEnd = true;
@@ -42,7 +42,7 @@ void CFileQueue::EndOfFiles()
     WakeHandler();
 }
 
-void CFileQueue::Signal(std::size_t count)
+void FileQueue::Signal(std::size_t count)
 {
     const std::lock_guard lock(m_mutex);
     m_nSignals.fetch_add(1, std::memory_order_release);
@@ -50,14 +50,14 @@ void CFileQueue::Signal(std::size_t count)
 }
 
 // Under the lock: wakes up to `count` workers waiting for a file.
-void CFileQueue::WakeIdle(std::size_t count)
+void FileQueue::WakeIdle(std::size_t count)
 {
     const std::size_t wake = std::min(count, static_cast<std::size_t>(m_nIdle.load()));
     for (std::size_t i = 0; i < wake; ++i)
         m_cvIdle.notify_one();
 }
 
-CFileQueue::Taken CFileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenSignals)
+FileQueue::Taken FileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenSignals)
 {
     tasks.clear();
     std::unique_lock lock(m_mutex);
@@ -89,13 +89,13 @@ CFileQueue::Taken CFileQueue::Take(std::vector<Task>& tasks, std::uint64_t seenS
 }
 
 // Under the lock: up to `count` more files may be within the readers' reach now.
-void CFileQueue::WakeAhead(std::size_t count)
+void FileQueue::WakeAhead(std::size_t count)
 {
     for (std::size_t i = 0; i < std::min(count, m_nAheadWaiting); ++i)
         m_cvAhead.notify_one();
 }
 
-bool CFileQueue::TakeAhead(std::size_t reach, std::string& path, bool& notRegular)
+bool FileQueue::TakeAhead(std::size_t reach, std::string& path, bool& notRegular)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -118,7 +118,7 @@ bool CFileQueue::TakeAhead(std::size_t reach, std::string& path, bool& notRegula
 }
 
 // Under the lock: files [from, to) are complete without rows.
-void CFileQueue::MarkDone(std::size_t from, std::size_t to)
+void FileQueue::MarkDone(std::size_t from, std::size_t to)
 {
     for (std::size_t index = from; index < to; ++index)
         At(index).state = Slot::State::Done;
@@ -126,13 +126,13 @@ void CFileQueue::MarkDone(std::size_t from, std::size_t to)
 
 // What keeping `chunk` costs: its memory, the string that holds it in its file's list
 // and the allocator's heads of both.
-std::size_t CFileQueue::CostOf(const std::string& chunk)
+std::size_t FileQueue::CostOf(const std::string& chunk)
 {
     return chunk.capacity() + sizeof(std::string) + 32;
 }
 
 // What the chunks of the file due cost, being handed on or not yet.
-std::size_t CFileQueue::HeldForDue() const
+std::size_t FileQueue::HeldForDue() const
 {
     return m_nPrinting + (m_slots.empty() ? 0 : m_slots.front().bytes);
 }
@@ -140,7 +140,7 @@ std::size_t CFileQueue::HeldForDue() const
 // Under the lock: whether a chunk of file `index` costing `cost` fits (see the class
 // comment), were the chunks held of all files to cost `held`: the file due has a
 // share of the limit for itself, later files what the chunks held leave of the rest.
-bool CFileQueue::Fits(std::size_t index, std::size_t cost, std::size_t held) const
+bool FileQueue::Fits(std::size_t index, std::size_t cost, std::size_t held) const
 {
     const std::size_t dueShare = m_nLimit / 8;
     if (index == m_nFirst) {
@@ -156,7 +156,7 @@ bool CFileQueue::Fits(std::size_t index, std::size_t cost, std::size_t held) con
 // chunks held have come down to half of their share (or to none), so that while the
 // thread that hands rows on is the slower side, it wakes the waiting workers once
 // for many chunks handed on, not once for each: a wake costs it more than a chunk.
-void CFileQueue::WakeWaiters()
+void FileQueue::WakeWaiters()
 {
     std::size_t held = m_nHeld;
     const bool laterMayGo = held == 0 || held <= (m_nLimit - m_nLimit / 8) / 2;
@@ -170,7 +170,7 @@ void CFileQueue::WakeWaiters()
     }
 }
 
-void CFileQueue::Publish(std::size_t doneFrom, std::size_t at, std::size_t index, std::string& rows, bool last)
+void FileQueue::Publish(std::size_t doneFrom, std::size_t at, std::size_t index, std::string& rows, bool last)
 {
     std::unique_lock lock(m_mutex);
     // File `at` is not yet done, so it stays while the chunk waits for room.
@@ -207,7 +207,7 @@ void CFileQueue::Publish(std::size_t doneFrom, std::size_t at, std::size_t index
     WakeHandler();
 }
 
-void CFileQueue::Retry(std::size_t doneFrom, std::size_t index)
+void FileQueue::Retry(std::size_t doneFrom, std::size_t index)
 {
     const std::lock_guard lock(m_mutex);
     MarkDone(doneFrom, index);
@@ -217,7 +217,7 @@ void CFileQueue::Retry(std::size_t doneFrom, std::size_t index)
 }
 
 // Under the lock: moves the file due past files whose rows are all handed on.
-void CFileQueue::PassFinished()
+void FileQueue::PassFinished()
 {
     const std::size_t before = m_nFirst;
     while (!m_slots.empty() && m_slots.front().state == Slot::State::Done && !m_slots.front().HoldsRows()) {
@@ -233,7 +233,7 @@ void CFileQueue::PassFinished()
 }
 
 // Under the lock: whether NextDue would return now.
-bool CFileQueue::HandlerHasWork() const
+bool FileQueue::HandlerHasWork() const
 {
     if (Stopped())
         return true;
@@ -244,13 +244,13 @@ bool CFileQueue::HandlerHasWork() const
 }
 
 // Under the lock: wakes the handing thread when it waits and has something to do.
-void CFileQueue::WakeHandler()
+void FileQueue::WakeHandler()
 {
     if (m_bHandlerWaits && HandlerHasWork())
         m_cvHandler.notify_one();
 }
 
-CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry, const std::function<void()>& beforeWait)
+FileQueue::Due FileQueue::NextDue(std::string& rows, Task& retry, const std::function<void()>& beforeWait)
 {
     bool told = false;
     std::unique_lock lock(m_mutex);
@@ -291,7 +291,7 @@ CFileQueue::Due CFileQueue::NextDue(std::string& rows, Task& retry, const std::f
     }
 }
 
-void CFileQueue::Printed(std::string& chunk)
+void FileQueue::Printed(std::string& chunk)
 {
     const std::lock_guard lock(m_mutex);
     m_nHeld -= m_nPrinting;
@@ -305,7 +305,7 @@ void CFileQueue::Printed(std::string& chunk)
 }
 
 // Under the lock: a buffer a chunk was handed on in, for a worker's next chunk, or none.
-std::string CFileQueue::TakeSpare()
+std::string FileQueue::TakeSpare()
 {
     if (m_spare.empty())
         return {};
@@ -314,7 +314,7 @@ std::string CFileQueue::TakeSpare()
     return spare;
 }
 
-void CFileQueue::Stop()
+void FileQueue::Stop()
 {
     const std::lock_guard lock(m_mutex);
     m_bStopped = true;
@@ -324,7 +324,7 @@ void CFileQueue::Stop()
     m_cvHandler.notify_all();
 }
 
-std::size_t CFileQueue::PeakHeldBytes() const
+std::size_t FileQueue::PeakHeldBytes() const
 {
     const std::lock_guard lock(m_mutex);
     return m_nPeak;

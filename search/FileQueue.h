@@ -29,7 +29,7 @@ namespace pelkin {
 // is held (of the file due: nothing of its own). No interleaving can deadlock: files
 // are taken in order, so the file due is always being searched or done, and the file
 // due never waits for any other.
-class CFileQueue {
+class FileQueue {
 public:
     // A file handed to a worker. `path`, followed by a NUL, stays valid until the
     // file's rows are complete.
@@ -47,7 +47,7 @@ public:
         std::size_t Size() const { return m_files.size(); }
 
     private:
-        friend class CFileQueue;
+        friend class FileQueue;
         struct File {
             std::size_t at;  // in m_paths
             std::size_t length;
@@ -62,10 +62,10 @@ public:
     // What NextDue found.
     enum class Due { Rows, Retry, End };
 
-    explicit CFileQueue(std::size_t heldRowLimit);
-    virtual ~CFileQueue();
-    CFileQueue(const CFileQueue&) = delete;
-    CFileQueue& operator=(const CFileQueue&) = delete;
+    explicit FileQueue(std::size_t heldRowLimit);
+    virtual ~FileQueue();
+    FileQueue(const FileQueue&) = delete;
+    FileQueue& operator=(const FileQueue&) = delete;
 
     // The walk: appends files in walk order (`files` is left empty), and says that no
     // more will come.
@@ -120,7 +120,7 @@ public:
     // buffer may serve a worker's next chunk (`chunk` is left empty then).
     void Printed(std::string& chunk);
 
-    // Readers ahead (CReadAhead): the next file that neither a worker nor a reader
+    // Readers ahead (ReadAhead): the next file that neither a worker nor a reader
     // ahead has taken, at most `reach` files beyond the next one a worker takes, into
     // `path` and `notRegular`; waits while there is none within reach. False once no
     // such file will come (all files are taken, or the run stopped).

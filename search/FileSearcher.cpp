@@ -36,7 +36,7 @@ ScanPlan PlanFor(const SearchRequest& request)
 
 }  // namespace
 
-CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop)
+FileSearcher::FileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop)
     : m_matcher(request.findText, request.matchCase, request.wholeWord),
       m_scanner(PlanFor(request), *this, settings.vectorWidth),
       m_readHook(settings.readHook),
@@ -61,19 +61,19 @@ CFileSearcher::CFileSearcher(const SearchRequest& request, const SearchSettings&
     });
 }
 
-CFileSearcher::~CFileSearcher() = default;
+FileSearcher::~FileSearcher() = default;
 
-bool CFileSearcher::Matches(std::string_view line)
+bool FileSearcher::Matches(std::string_view line)
 {
     return m_matcher.Matches(line) != m_bInvert;
 }
 
-void CFileSearcher::OnMatch(std::int64_t number, std::string_view line)
+void FileSearcher::OnMatch(std::int64_t number, std::string_view line)
 {
     OnMatchInLine(number, number, line);
 }
 
-void CFileSearcher::OnMatchInLine(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+void FileSearcher::OnMatchInLine(std::int64_t number, std::int64_t lineNumber, std::string_view line)
 {
     if (m_bDone)
         return;  // the rest of the block read when the last row came
@@ -90,7 +90,7 @@ void CFileSearcher::OnMatchInLine(std::int64_t number, std::int64_t lineNumber, 
     m_bDone = m_nRows == m_nMaxRows && m_nAfterLeft == 0;
 }
 
-void CFileSearcher::OnOtherPiece(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+void FileSearcher::OnOtherPiece(std::int64_t number, std::int64_t lineNumber, std::string_view line)
 {
     if (m_bDone || !HasContext())
         return;
@@ -102,7 +102,7 @@ void CFileSearcher::OnOtherPiece(std::int64_t number, std::int64_t lineNumber, s
         Hold(number, lineNumber, line);
 }
 
-void CFileSearcher::OnContextAfter(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+void FileSearcher::OnContextAfter(std::int64_t number, std::int64_t lineNumber, std::string_view line)
 {
     if (m_nAfterLeft == 0) {
         m_bDone = true;
@@ -115,7 +115,7 @@ void CFileSearcher::OnContextAfter(std::int64_t number, std::int64_t lineNumber,
     m_bDone = m_nRows == m_nMaxRows && m_nAfterLeft == 0;
 }
 
-void CFileSearcher::Hold(std::int64_t number, std::int64_t lineNumber, std::string_view line)
+void FileSearcher::Hold(std::int64_t number, std::int64_t lineNumber, std::string_view line)
 {
     if (static_cast<int>(m_before.size()) == m_nBefore) {
         m_spare.push_back(std::move(m_before.front().text));
@@ -130,7 +130,7 @@ void CFileSearcher::Hold(std::int64_t number, std::int64_t lineNumber, std::stri
     m_before.push_back(std::move(piece));
 }
 
-void CFileSearcher::HandBefore(std::int64_t number)
+void FileSearcher::HandBefore(std::int64_t number)
 {
     const std::int64_t first = m_before.empty() ? number : m_before.front().number;
     if (m_nLastShown != 0 && first != m_nLastShown + 1)
@@ -142,7 +142,7 @@ void CFileSearcher::HandBefore(std::int64_t number)
     m_before.clear();
 }
 
-void CFileSearcher::HandRow(bool context, std::int64_t number, std::int64_t lineNumber, std::string_view line)
+void FileSearcher::HandRow(bool context, std::int64_t number, std::int64_t lineNumber, std::string_view line)
 {
     char digits[24];
     const auto converted = std::to_chars(digits, digits + sizeof digits, m_bLineNumbers ? lineNumber : number);
@@ -155,18 +155,18 @@ void CFileSearcher::HandRow(bool context, std::int64_t number, std::int64_t line
         m_pSink->AddFileRow(m_strRow, path.size());  // the path may hold separators too
 }
 
-void CFileSearcher::AddOpenFailedRow(std::string_view path, int error, RowSink& sink)
+void FileSearcher::AddOpenFailedRow(std::string_view path, int error, RowSink& sink)
 {
     FormatRow(m_strRow, OPEN_FAILED_FORMAT, {path});
     sink.AddOpenFailedRow(m_strRow, std::string_view(m_strRow).substr(m_strRow.size() - path.size()), error);
 }
 
-bool CFileSearcher::IsSinkFile(const FileIdentity& file) const
+bool FileSearcher::IsSinkFile(const FileIdentity& file) const
 {
     return std::find(m_sinkFiles.begin(), m_sinkFiles.end(), file) != m_sinkFiles.end();
 }
 
-CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNotRegular, RowSink& sink, bool mayLeave,
+FileSearcher::Outcome FileSearcher::Search(std::string_view path, bool knownNotRegular, RowSink& sink, bool mayLeave,
                                              const std::function<void()>& beforeRead)
 {
     if (knownNotRegular) {
@@ -203,7 +203,7 @@ CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNo
     while (!Stopped() && !m_bDone) {
         sink.Between();
         const bool endedShort = m_file.EndedShort();
-        const std::size_t got = m_file.Read(m_scanner.Space(), CBlockScanner::READ_SIZE);
+        const std::size_t got = m_file.Read(m_scanner.Space(), BlockScanner::READ_SIZE);
         if (got == 0) {
             if (m_scanner.Held() > 0 && CutBelowTheReading(endedShort))
                 m_scanner.EndWithoutHeld();
@@ -230,13 +230,13 @@ CFileSearcher::Outcome CFileSearcher::Search(std::string_view path, bool knownNo
 // read came back short, the file ended there as it stood: its last line is a final
 // piece the file held. A read error keeps what was read too, as does a generated
 // file (it reports no size, and its reads are short by nature).
-bool CFileSearcher::CutBelowTheReading(bool endedShort) const
+bool FileSearcher::CutBelowTheReading(bool endedShort) const
 {
     return m_file.Sized() && !m_file.Failed() && !endedShort;
 }
 
 // Generated files (no size) are not read twice: reading one again gives it anew.
-bool CFileSearcher::StillHeld(std::string_view bytes, std::size_t bytesAfter)
+bool FileSearcher::StillHeld(std::string_view bytes, std::size_t bytesAfter)
 {
     if (!m_file.Sized())
         return true;
@@ -246,7 +246,7 @@ bool CFileSearcher::StillHeld(std::string_view bytes, std::size_t bytesAfter)
 // The read before ended short, in the middle of a line, and the file has grown since:
 // the line's start, held from that read, and the bytes just read make one line only
 // when the file still holds that start (it was appended to, not written anew).
-bool CFileSearcher::HeldStillThere(std::size_t got)
+bool FileSearcher::HeldStillThere(std::size_t got)
 {
     if (!m_file.Sized())
         return true;

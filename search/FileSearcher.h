@@ -23,7 +23,7 @@ namespace pelkin {
 // Searches collected files one at a time and makes their rows: every search run,
 // on one thread or many, makes its rows here. A searcher holds one file open at a
 // time, and the folder of the last one (files are opened relative to it).
-class CFileSearcher : private PieceHandler {
+class FileSearcher : private PieceHandler {
 public:
     // What became of one file.
     enum class Outcome {
@@ -34,10 +34,10 @@ public:
     // Prepared for the request's find text (as searched: see AsSearched) and options,
     // with the settings' vector width and read hook. `stop`, when given, is looked at
     // before each read: once it is true, the file being searched ends there.
-    CFileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop);
-    ~CFileSearcher() override;
-    CFileSearcher(const CFileSearcher&) = delete;
-    CFileSearcher& operator=(const CFileSearcher&) = delete;
+    FileSearcher(const SearchRequest& request, const SearchSettings& settings, const std::atomic<bool>* stop);
+    ~FileSearcher() override;
+    FileSearcher(const FileSearcher&) = delete;
+    FileSearcher& operator=(const FileSearcher&) = delete;
 
     // Searches the file `path` and hands its rows to `sink` in order: a row per
     // matching piece (up to the settings' limit), the context rows and breaks around
@@ -91,8 +91,8 @@ private:
     bool HeldStillThere(std::size_t got);
 
     LineMatcher m_matcher;
-    CBlockScanner m_scanner;
-    CParentFolder m_folder;
+    BlockScanner m_scanner;
+    ParentFolder m_folder;
     TextFile m_file;                   // open only during Search
     FileReadHook m_readHook;
     const std::function<void()>* m_pBeforeRead = nullptr;  // Search's

@@ -39,7 +39,7 @@ EntryKind KindFromMode(mode_t mode)
 
 }  // namespace
 
-enum class CFolderWalk::State : unsigned char {
+enum class FolderWalk::State : unsigned char {
     Queued,    // not listed yet
     Listing,   // being listed
     Listed,    // entries read: the walk walks it
@@ -47,7 +47,7 @@ enum class CFolderWalk::State : unsigned char {
     Retry,     // a helper ran out of descriptors: the walk lists it itself
 };
 
-struct CFolderWalk::Entry {
+struct FolderWalk::Entry {
     std::size_t textAt = 0;        // in the listing's texts: a file's full path, a folder's name
     std::size_t textLength = 0;
     EntryKind kind = EntryKind::File;
@@ -56,7 +56,7 @@ struct CFolderWalk::Entry {
     std::unique_ptr<Node> folder;  // a folder: made when the listing is read, or when the walk takes the link
 };
 
-struct CFolderWalk::Node {
+struct FolderWalk::Node {
     Node(std::string folderPath, const Node* up) : path(std::move(folderPath)), parent(up) {}
 
     std::string path;              // ends in '/'
@@ -78,7 +78,7 @@ struct CFolderWalk::Node {
     static constexpr std::size_t NOT_QUEUED = static_cast<std::size_t>(-1);
 };
 
-struct CFolderWalk::Level {
+struct FolderWalk::Level {
     Node* node;
     std::size_t next;  // the next entry to walk
 };
@@ -133,7 +133,7 @@ EntryKind KindOf(int folderFd, const char* name, unsigned char type, bool& viaLi
 
 }  // namespace
 
-CFolderWalk::CFolderWalk(std::string folder, std::string pattern) : m_strPattern(std::move(pattern))
+FolderWalk::FolderWalk(std::string folder, std::string pattern) : m_strPattern(std::move(pattern))
 {
     m_strPattern.resize(std::strlen(m_strPattern.c_str()));
     folder.resize(std::strlen(folder.c_str()));
@@ -142,16 +142,16 @@ CFolderWalk::CFolderWalk(std::string folder, std::string pattern) : m_strPattern
     m_pStart = std::make_unique<Node>(std::move(folder), nullptr);
 }
 
-CFolderWalk::~CFolderWalk() = default;
+FolderWalk::~FolderWalk() = default;
 
-void CFolderWalk::Stop()
+void FolderWalk::Stop()
 {
     const std::lock_guard lock(m_mutex);
     m_bStopped = true;
     m_cvListed.notify_all();
 }
 
-void CFolderWalk::Notify(std::size_t queued) const
+void FolderWalk::Notify(std::size_t queued) const
 {
     if (queued > 0 && m_onQueued)
         m_onQueued(queued);
@@ -160,9 +160,9 @@ void CFolderWalk::Notify(std::size_t queued) const
 // Reads the listing of `node` into its entries: its folders, and the files whose
 // full path matches the pattern. Touches nothing but the node, and of the nodes above
 // it only what no one changes while it is listed.
-CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
+FolderWalk::State FolderWalk::List(Node& node, ParentFolder& heldFolder) const
 {
-    const int fd = anchor.HoldFolder(node.path);
+    const int fd = heldFolder.HoldFolder(node.path);
     if (fd < 0) {
         node.error = errno;
         return errno == EMFILE || errno == ENFILE ? State::Retry : State::Unlisted;
@@ -216,7 +216,7 @@ CFolderWalk::State CFolderWalk::List(Node& node, CParentFolder& anchor) const
 
 // Under the lock: records how the listing of `node` ended and queues its sub-folders
 // for listing ahead, the first on top. Returns how many were queued.
-std::size_t CFolderWalk::Publish(Node& node, State listed)
+std::size_t FolderWalk::Publish(Node& node, State listed)
 {
     node.state = listed;
     std::size_t queued = 0;
@@ -238,12 +238,12 @@ std::size_t CFolderWalk::Publish(Node& node, State listed)
 // Lists `node`, taken out of the queue under `lock`, with the lock let go meanwhile,
 // and publishes how the listing ended (`outOfDescriptors` when it ran out of them);
 // returns that, with the lock let go.
-CFolderWalk::State CFolderWalk::ListAndPublish(Node& node, CParentFolder& anchor, std::unique_lock<std::mutex>& lock,
+FolderWalk::State FolderWalk::ListAndPublish(Node& node, ParentFolder& heldFolder, std::unique_lock<std::mutex>& lock,
                                                State outOfDescriptors)
 {
     node.state = State::Listing;
     lock.unlock();
-    State listed = List(node, anchor);
+    State listed = List(node, heldFolder);
     if (listed == State::Retry)
         listed = outOfDescriptors;
     lock.lock();
@@ -254,7 +254,7 @@ CFolderWalk::State CFolderWalk::ListAndPublish(Node& node, CParentFolder& anchor
 }
 
 // Under the lock: takes a queued node out of the queue, which only ever changes at its top.
-void CFolderWalk::Unqueue(Node& node)
+void FolderWalk::Unqueue(Node& node)
 {
     if (node.queueSlot == Node::NOT_QUEUED)
         return;
@@ -266,7 +266,7 @@ void CFolderWalk::Unqueue(Node& node)
 
 // Makes sure `node` is listed, listing it here unless a helper is already at it.
 // True when the walk is to walk it.
-bool CFolderWalk::Obtain(Node& node, Output& out, CParentFolder& anchor)
+bool FolderWalk::Obtain(Node& node, Output& out, ParentFolder& heldFolder)
 {
     std::unique_lock lock(m_mutex);
     if (node.state == State::Listing) {
@@ -280,14 +280,14 @@ bool CFolderWalk::Obtain(Node& node, Output& out, CParentFolder& anchor)
     if (node.state == State::Queued || node.state == State::Retry) {
         Unqueue(node);
         // Out of descriptors here too: as any folder that cannot be listed.
-        return ListAndPublish(node, anchor, lock, State::Unlisted) == State::Listed;
+        return ListAndPublish(node, heldFolder, lock, State::Unlisted) == State::Listed;
     }
     return node.state == State::Listed;
 }
 
-bool CFolderWalk::ObtainOrTell(Node& node, Output& out, CParentFolder& anchor)
+bool FolderWalk::ObtainOrTell(Node& node, Output& out, ParentFolder& heldFolder)
 {
-    if (Obtain(node, out, anchor))
+    if (Obtain(node, out, heldFolder))
         return true;
     // Once stopped, a helper may still be listing the folder (Obtain did not wait for
     // it): its error is not to be read, and nothing is told any more.
@@ -301,7 +301,7 @@ bool CFolderWalk::ObtainOrTell(Node& node, Output& out, CParentFolder& anchor)
 }
 
 // The walk has passed `node`: its listing goes, and with it the nodes of its sub-folders.
-void CFolderWalk::Finish(Node& node)
+void FolderWalk::Finish(Node& node)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -312,10 +312,10 @@ void CFolderWalk::Finish(Node& node)
     std::string().swap(node.texts);
 }
 
-void CFolderWalk::Walk(Output& out)
+void FolderWalk::Walk(Output& out)
 {
-    CParentFolder anchor;  // the walking thread's, closed by it
-    if (!ObtainOrTell(*m_pStart, out, anchor))
+    ParentFolder heldFolder;  // the walking thread's, closed by it
+    if (!ObtainOrTell(*m_pStart, out, heldFolder))
         return;
     std::vector<Level> levels{Level{m_pStart.get(), 0}};
     std::set<FileIdentity> linkedFolders;
@@ -340,7 +340,7 @@ void CFolderWalk::Walk(Output& out)
             entry.folder = std::make_unique<Node>(std::move(path), &node);
         }
         Node& folder = *entry.folder;
-        if (!ObtainOrTell(folder, out, anchor))
+        if (!ObtainOrTell(folder, out, heldFolder))
             continue;
         // A link claims its folder only once the folder is listed: if it vanished or
         // cannot be listed through this link, a later link may still walk it.
@@ -350,7 +350,7 @@ void CFolderWalk::Walk(Output& out)
     }
 }
 
-bool CFolderWalk::ListAhead(CParentFolder& anchor)
+bool FolderWalk::ListAhead(ParentFolder& heldFolder)
 {
     std::unique_lock lock(m_mutex);
     if (IsStopped() || m_nListedBytes >= READ_AHEAD_LIMIT)
@@ -363,7 +363,7 @@ bool CFolderWalk::ListAhead(CParentFolder& anchor)
     if (node == nullptr)
         return false;
     node->queueSlot = Node::NOT_QUEUED;
-    ListAndPublish(*node, anchor, lock, State::Retry);
+    ListAndPublish(*node, heldFolder, lock, State::Retry);
     return true;
 }
 

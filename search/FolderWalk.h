@@ -38,7 +38,7 @@ namespace pelkin {
 // - Any depth, through any number of links: folders are opened relative to the
 //   folder listed before them when they lie below it, else from their path, in
 //   pieces past PATH_MAX and in shorter ones where a lookup meets more links than
-//   the system follows in one (see CParentFolder and OpenPath), so no system call
+//   the system follows in one (see ParentFolder and OpenPath), so no system call
 //   receives a path of PATH_MAX bytes or more, and a lister holds one folder
 //   descriptor (three while it opens one).
 //
@@ -51,7 +51,7 @@ namespace pelkin {
 // by the walk itself, once it has found that link to be the first to reach it.
 // Folders listed ahead and not yet walked hold at most about READ_AHEAD_LIMIT
 // bytes; beyond that the walk lists for itself.
-class CFolderWalk {
+class FolderWalk {
 public:
     // Receives the walk's files, in walk order, on the walking thread.
     class Output {
@@ -75,20 +75,20 @@ public:
     static constexpr std::size_t READ_AHEAD_LIMIT = 16 << 20;
 
     // `folder` and `pattern` are C strings to the system: nothing after a NUL counts.
-    CFolderWalk(std::string folder, std::string pattern);
-    virtual ~CFolderWalk();
-    CFolderWalk(const CFolderWalk&) = delete;
-    CFolderWalk& operator=(const CFolderWalk&) = delete;
+    FolderWalk(std::string folder, std::string pattern);
+    virtual ~FolderWalk();
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
 
     // Walks the whole tree (once), handing every collected file to `out`. Folders
     // no helper has listed are listed here; one a helper is listing is waited for.
     // Returns early once Stop was called.
     void Walk(Output& out);
 
-    // Lists one folder waiting to be listed ahead of the walk, with `anchor` (the
+    // Lists one folder waiting to be listed ahead of the walk, with `heldFolder` (the
     // calling thread's own). False when none is waiting, when the listings ahead
     // hold READ_AHEAD_LIMIT bytes or more, or once stopped.
-    bool ListAhead(CParentFolder& anchor);
+    bool ListAhead(ParentFolder& heldFolder);
 
     // Called with a count, outside the walk's lock, whenever that many folders
     // have become ready to be listed ahead. Set before the walk starts.
@@ -104,11 +104,11 @@ private:
     enum class State : unsigned char;
 
     bool IsStopped() const { return m_bStopped.load(std::memory_order_relaxed); }
-    State List(Node& node, CParentFolder& anchor) const;
-    bool Obtain(Node& node, Output& out, CParentFolder& anchor);
+    State List(Node& node, ParentFolder& heldFolder) const;
+    bool Obtain(Node& node, Output& out, ParentFolder& heldFolder);
     // Obtain, telling `out` of a folder that could not be opened.
-    bool ObtainOrTell(Node& node, Output& out, CParentFolder& anchor);
-    State ListAndPublish(Node& node, CParentFolder& anchor, std::unique_lock<std::mutex>& lock, State outOfDescriptors);
+    bool ObtainOrTell(Node& node, Output& out, ParentFolder& heldFolder);
+    State ListAndPublish(Node& node, ParentFolder& heldFolder, std::unique_lock<std::mutex>& lock, State outOfDescriptors);
     std::size_t Publish(Node& node, State listed);
     void Unqueue(Node& node);
     void Finish(Node& node);

@@ -53,47 +53,47 @@ constexpr std::size_t OPEN_FAILED_PREFIX = std::string_view(OPEN_FAILED_FORMAT).
 
 }  // namespace
 
-CHeldRows::CHeldRows(CFileQueue& queue, const RowLayout* layout) : m_queue(queue), m_pLayout(layout) {}
+HeldRows::HeldRows(FileQueue& queue, const RowLayout* layout) : m_queue(queue), m_pLayout(layout) {}
 
-CHeldRows::~CHeldRows() = default;
+HeldRows::~HeldRows() = default;
 
-void CHeldRows::Begin(std::size_t index)
+void HeldRows::Begin(std::size_t index)
 {
     m_nIndex = index;
 }
 
-void CHeldRows::AddRow(std::string_view rowText)
+void HeldRows::AddRow(std::string_view rowText)
 {
     Add(rowText, NO_FIRST_FIELD);
 }
 
-void CHeldRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
+void HeldRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
 {
     Add(rowText, firstFieldLength);
 }
 
-void CHeldRows::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
+void HeldRows::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
 {
     static_cast<void>(path);  // the end of the row
     Add(rowText, OPEN_FAILED | static_cast<unsigned>(error));
 }
 
-void CHeldRows::AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
+void HeldRows::AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
 {
     Add(rowText, Other(CONTEXT_ROW, firstFieldLength));
 }
 
-void CHeldRows::AddContextBreak()
+void HeldRows::AddContextBreak()
 {
     Add({}, Other(CONTEXT_BREAK, 0));
 }
 
-void CHeldRows::AddUnmatchedFile(std::string_view path)
+void HeldRows::AddUnmatchedFile(std::string_view path)
 {
     Add(path, Other(UNMATCHED_FILE, 0));
 }
 
-void CHeldRows::AddUnlistedFolder(std::string_view path, int error)
+void HeldRows::AddUnlistedFolder(std::string_view path, int error)
 {
     Add(path, Other(UNLISTED_FOLDER, static_cast<unsigned>(error)));
 }
@@ -102,7 +102,7 @@ void CHeldRows::AddUnlistedFolder(std::string_view path, int error)
 // errno), its bytes. A run of laid-out rows: the length of their bytes, LAID_OUT with
 // their count, the bytes. A chunk keeps to its buffer of CHUNK_SIZE bytes: a row that
 // would not fit sends it on first, so that a chunk handed on in its buffer fills it.
-void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
+void HeldRows::Add(std::string_view rowText, std::size_t firstField)
 {
     if (!m_chunk.empty() && m_chunk.size() + rowText.size() + ROW_ROOM > CHUNK_SIZE)
         Hand(m_nIndex, false);
@@ -122,7 +122,7 @@ void CHeldRows::Add(std::string_view rowText, std::size_t firstField)
 
 // Lays the row out at the end of the chunk's last run, or of a new one; false when
 // the layout leaves the row as it is.
-bool CHeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
+bool HeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
 {
     if (m_pLayout == nullptr || firstField == NO_FIRST_FIELD || (firstField & (OPEN_FAILED | OTHER_KIND)) != 0)
         return false;
@@ -147,14 +147,14 @@ bool CHeldRows::AddLaidOut(std::string_view rowText, std::size_t firstField)
     return true;
 }
 
-void CHeldRows::BeforeRead()
+void HeldRows::BeforeRead()
 {
     // Whatever the file due waits for goes now: rows, or files told complete.
     if ((!m_chunk.empty() || m_nDoneFrom < m_nIndex) && m_queue.IsDue(m_nDoneFrom))
         Hand(m_nIndex, false);
 }
 
-void CHeldRows::End(bool lastOfRun)
+void HeldRows::End(bool lastOfRun)
 {
     if (!lastOfRun && !m_queue.IsDue(m_nDoneFrom))
         return;  // the file's rows wait in the chunk for those of the next files
@@ -162,7 +162,7 @@ void CHeldRows::End(bool lastOfRun)
     m_nDoneFrom = m_nIndex + 1;
 }
 
-void CHeldRows::Retry()
+void HeldRows::Retry()
 {
     // The rows of the run's earlier files go first; this file has none.
     if (m_nDoneFrom < m_nIndex)
@@ -171,7 +171,7 @@ void CHeldRows::Retry()
     m_nDoneFrom = m_nIndex + 1;
 }
 
-void CHeldRows::Hand(std::size_t index, bool last)
+void HeldRows::Hand(std::size_t index, bool last)
 {
     m_nRun = NO_RUN;
     const std::size_t at = m_chunk.empty() ? index : m_nChunkAt;
@@ -189,7 +189,7 @@ void CHeldRows::Hand(std::size_t index, bool last)
     m_nDoneFrom = index;
 }
 
-bool CHeldRows::HandOn(std::string_view chunk, RowSink& sink, RowLayout* layout, const std::function<bool()>& goOn)
+bool HeldRows::HandOn(std::string_view chunk, RowSink& sink, RowLayout* layout, const std::function<bool()>& goOn)
 {
     while (!chunk.empty()) {
         std::size_t header[2];

@@ -18,7 +18,7 @@ namespace pelkin {
 // without rows are told only with it. So a run of files with few rows each costs the
 // queue's lock, and the thread that hands rows on, one chunk, not one a file. HandOn
 // gives the rows of a chunk to the real sink, on the thread that hands rows on.
-class CHeldRows : public RowSink {
+class HeldRows : public RowSink {
 public:
     // Rows are handed to the queue in chunks of about this many bytes.
     static constexpr std::size_t CHUNK_SIZE = 64 * 1024;
@@ -27,8 +27,8 @@ public:
     static constexpr std::size_t ROW_ROOM = 64;
 
     // `layout`, when given, lays out the rows it takes (see RowLayout).
-    explicit CHeldRows(CFileQueue& queue, const RowLayout* layout = nullptr);
-    ~CHeldRows() override;
+    explicit HeldRows(FileQueue& queue, const RowLayout* layout = nullptr);
+    ~HeldRows() override;
 
     // The first file of a run.
     void BeginRun(std::size_t index) { m_nDoneFrom = index; }
@@ -45,7 +45,7 @@ public:
     void BeforeRead();
     // The file's rows are complete; `lastOfRun`: it is the last file of the run.
     void End(bool lastOfRun);
-    // The file is left to the thread that hands rows on (see CFileQueue::Retry).
+    // The file is left to the thread that hands rows on (see FileQueue::Retry).
     void Retry();
 
     // Hands every row of `chunk` to `sink` in order, runs of laid-out rows to
@@ -59,7 +59,7 @@ private:
     // Hands the chunk (perhaps empty) on, up to file `index`; `last`: its rows are complete.
     void Hand(std::size_t index, bool last);
 
-    CFileQueue& m_queue;
+    FileQueue& m_queue;
     const RowLayout* m_pLayout;
     std::size_t m_nDoneFrom = 0;  // the first file of the run not yet told complete
     std::size_t m_nIndex = 0;     // the file being searched

@@ -19,17 +19,17 @@ double ProcessCpuSeconds()
 
 }  // namespace
 
-CInFlight::CInFlight(int base, int most)
+InFlight::InFlight(int base, int most)
     : m_nBase(base), m_nMost(std::max(base, most)), m_nActive(base), m_nPeak(base)
 {
 }
 
-CInFlight::~CInFlight()
+InFlight::~InFlight()
 {
     End();
 }
 
-void CInFlight::AwaitTurn(int id)
+void InFlight::AwaitTurn(int id)
 {
     if (id < m_nActive.load(std::memory_order_acquire) || Ended())
         return;
@@ -37,7 +37,7 @@ void CInFlight::AwaitTurn(int id)
     m_cvParked.wait(lock, [&] { return Ended() || id < m_nActive.load(std::memory_order_relaxed); });
 }
 
-void CInFlight::End()
+void InFlight::End()
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -47,7 +47,7 @@ void CInFlight::End()
     m_cvControl.notify_all();
 }
 
-void CInFlight::SetLevel(int level)
+void InFlight::SetLevel(int level)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -57,10 +57,10 @@ void CInFlight::SetLevel(int level)
     m_cvParked.notify_all();
 }
 
-void CInFlight::Control(const std::function<int(int)>& start, const std::function<Sample(int)>& sample)
+void InFlight::Control(const std::function<int(int)>& start, const std::function<Sample(int)>& sample)
 {
     using Clock = std::chrono::steady_clock;
-    CWorkerLevel level(m_nBase, m_nMost);
+    WorkerLevel level(m_nBase, m_nMost);
     int started = m_nBase;
     std::unique_lock lock(m_mutex);
     while (!Ended()) {
@@ -83,7 +83,7 @@ void CInFlight::Control(const std::function<int(int)>& start, const std::functio
             if (elapsed >= MAX_STRETCH_MS || (elapsed >= MIN_STRETCH_MS && done >= MIN_DONE))
                 break;
         }
-        CWorkerLevel::Stretch stretch;
+        WorkerLevel::Stretch stretch;
         stretch.seconds = std::chrono::duration<double>(Clock::now() - from).count();
         stretch.done = m_nDone.load(std::memory_order_relaxed) - doneFrom;
         stretch.cpuSeconds = ProcessCpuSeconds() - cpuFrom;

@@ -12,12 +12,12 @@
 namespace pelkin {
 
 // Keeps as many of a parallel search's workers running as the file system rewards
-// (see CWorkerLevel): its control thread, which only waits, measures each stretch
+// (see WorkerLevel): its control thread, which only waits, measures each stretch
 // (the work the workers report done, the process's CPU time, how many workers are
 // busy) and starts more workers or parks the last ones. A parked worker waits
 // between two pieces of work, holding no file and no folder, until it is let run
 // again or the run ends.
-class CInFlight {
+class InFlight {
 public:
     // A stretch lasts at least MIN_STRETCH and MIN_DONE pieces of work, at most MAX_STRETCH;
     // the busy workers are sampled every SAMPLE.
@@ -27,10 +27,10 @@ public:
     static constexpr std::uint64_t MIN_DONE = 64;
 
     // `base` workers run from the start, at most `most` ever.
-    CInFlight(int base, int most);
-    virtual ~CInFlight();
-    CInFlight(const CInFlight&) = delete;
-    CInFlight& operator=(const CInFlight&) = delete;
+    InFlight(int base, int most);
+    virtual ~InFlight();
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
 
     // Whether more workers than `base` may ever run (else no control thread is needed).
     bool MayGrow() const { return m_nMost > m_nBase; }

@@ -15,7 +15,7 @@ inline constexpr int LINE_BUFFER_SIZE = 2048;
 // one-piece-a-call form of reading a file in text mode.
 //
 // The search run does not read through it: it reads files in large blocks (TextFile
-// and CBlockScanner), which give the same pieces and numbers without copying each
+// and BlockScanner), which give the same pieces and numbers without copying each
 // one out. CLineReader stays for a caller that wants one piece at a time, and the
 // engine benchmark measures the block path against it.
 //

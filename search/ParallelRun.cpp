@@ -24,10 +24,10 @@ constexpr std::size_t FILE_BATCH = 64;
 constexpr std::size_t WAITED_BATCH = 8;
 
 // The walk's files, handed to the queue in batches.
-class WalkFeeder : public CFolderWalk::Output {
+class WalkFeeder : public FolderWalk::Output {
 public:
     // `tellUnlisted`: folders that cannot be listed join the files (see UnlistedEntry).
-    WalkFeeder(CFileQueue& queue, bool tellUnlisted) : m_queue(queue), m_bTellUnlisted(tellUnlisted) {}
+    WalkFeeder(FileQueue& queue, bool tellUnlisted) : m_queue(queue), m_bTellUnlisted(tellUnlisted) {}
     void OnFile(std::string_view path, bool notRegular) override
     {
         m_batch.Add(path, notRegular);
@@ -43,9 +43,9 @@ public:
     void Flush() { m_queue.Add(m_batch); }
 
 private:
-    CFileQueue& m_queue;
+    FileQueue& m_queue;
     bool m_bTellUnlisted;
-    CFileQueue::Batch m_batch;
+    FileQueue::Batch m_batch;
 };
 
 // The sink while the caller's thread searches a file itself: once `goOn` says after a
@@ -118,7 +118,7 @@ private:
 
 }  // namespace
 
-CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel)
+ParallelRun::ParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel)
     : m_request(request),
       m_settings(settings),
       m_walk(request.folder, request.pattern),
@@ -128,21 +128,21 @@ CParallelRun::CParallelRun(const SearchRequest& request, const SearchSettings& s
     m_walk.SetOnQueued([this](std::size_t count) { m_queue.Signal(count); });
 }
 
-CParallelRun::~CParallelRun()
+ParallelRun::~ParallelRun()
 {
     StopAll();
     JoinAll();
 }
 
-bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
+bool ParallelRun::Start(int workers, int readersAhead, int mostWorkers)
 {
     m_readAhead.emplace(m_queue, readersAhead);
     m_inFlight.emplace(workers, mostWorkers);
     try {
         m_threads.reserve(static_cast<std::size_t>(workers) + 1);  // so that no started thread is dropped
-        m_threads.push_back(std::make_unique<CSearchThread>([this] { Guarded([this] { Walk(); }); }));
+        m_threads.push_back(std::make_unique<SearchThread>([this] { Guarded([this] { Walk(); }); }));
         for (int i = 0; i < workers; ++i)
-            m_threads.push_back(std::make_unique<CSearchThread>([this, i] { Guarded([this, i] { Work(i); }); }));
+            m_threads.push_back(std::make_unique<SearchThread>([this, i] { Guarded([this, i] { Work(i); }); }));
     } catch (const std::system_error&) {
         if (m_threads.size() < 2) {
             StopAll();
@@ -153,7 +153,7 @@ bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
     m_nWorkers = static_cast<int>(m_threads.size()) - 1;
     if (m_inFlight->MayGrow()) {
         try {
-            m_control = std::make_unique<CSearchThread>([this] {
+            m_control = std::make_unique<SearchThread>([this] {
                 Guarded([this] {
                     m_inFlight->Control([this](int count) { return StartWorkers(count); },
                                         [this](int level) { return SampleWorkers(level); });
@@ -167,13 +167,13 @@ bool CParallelRun::Start(int workers, int readersAhead, int mostWorkers)
 }
 
 // On the control thread: has workers 0 to count - 1 started; how many are.
-int CParallelRun::StartWorkers(int count)
+int ParallelRun::StartWorkers(int count)
 {
     int started = m_nWorkers + static_cast<int>(m_grown.size());
     m_grown.reserve(static_cast<std::size_t>(std::max(0, count - m_nWorkers)));  // so that no started thread is dropped
     try {
         for (; started < count; ++started)
-            m_grown.push_back(std::make_unique<CSearchThread>([this, started] { Guarded([this, started] { Work(started); }); }));
+            m_grown.push_back(std::make_unique<SearchThread>([this, started] { Guarded([this, started] { Work(started); }); }));
     } catch (const std::system_error&) {
         // As many as the system lets start.
     }
@@ -181,14 +181,14 @@ int CParallelRun::StartWorkers(int count)
 }
 
 // On the control thread: what the first `level` workers do now.
-CInFlight::Sample CParallelRun::SampleWorkers(int level) const
+InFlight::Sample ParallelRun::SampleWorkers(int level) const
 {
     const int running = std::min(level, m_nWorkers + static_cast<int>(m_grown.size()));
     const int held = m_queue.HeldWaiting();
     return {.busy = std::max(0, running - m_queue.IdleWorkers() - held), .heldWaiting = held};
 }
 
-void CParallelRun::Finish(RowSink& sink)
+void ParallelRun::Finish(RowSink& sink)
 {
     Guarded([this, &sink] { HandRows(sink); });
     StopAll();
@@ -199,7 +199,7 @@ void CParallelRun::Finish(RowSink& sink)
 
 // Runs a thread's work; what it throws ends the run and is kept for Finish.
 template <typename Body>
-void CParallelRun::Guarded(Body body)
+void ParallelRun::Guarded(Body body)
 {
     try {
         body();
@@ -213,7 +213,7 @@ void CParallelRun::Guarded(Body body)
     }
 }
 
-void CParallelRun::StopAll()
+void ParallelRun::StopAll()
 {
     m_walk.Stop();
     m_queue.Stop();
@@ -221,23 +221,23 @@ void CParallelRun::StopAll()
         m_inFlight->End();
 }
 
-void CParallelRun::JoinAll()
+void ParallelRun::JoinAll()
 {
     if (m_control) {
         m_control->Join();
         m_control.reset();
     }
-    for (const std::unique_ptr<CSearchThread>& thread : m_threads)
+    for (const std::unique_ptr<SearchThread>& thread : m_threads)
         thread->Join();
     m_threads.clear();
-    for (const std::unique_ptr<CSearchThread>& thread : m_grown)
+    for (const std::unique_ptr<SearchThread>& thread : m_grown)
         thread->Join();
     m_grown.clear();
     if (m_readAhead)
         m_readAhead->Stop();
 }
 
-void CParallelRun::Walk()
+void ParallelRun::Walk()
 {
     OwnDescriptorTable();
     WalkFeeder feeder(m_queue, m_settings.tellUnlisted);
@@ -248,14 +248,14 @@ void CParallelRun::Walk()
 
 // A worker: lists folders ahead of the walk while there are any, else searches the
 // next run of files (first, when the file due waits for a worker).
-void CParallelRun::Work(int id)
+void ParallelRun::Work(int id)
 {
     OwnDescriptorTable();
-    CParentFolder anchor;
-    CFileSearcher searcher(m_request, m_settings, &m_queue.StopFlag());
+    ParentFolder heldFolder;
+    FileSearcher searcher(m_request, m_settings, &m_queue.StopFlag());
     searcher.SetDiskWaitHook([this] { m_readAhead->OnDiskWait(); });
-    CHeldRows rows(m_queue, m_pLayout);
-    std::vector<CFileQueue::Task> tasks;
+    HeldRows rows(m_queue, m_pLayout);
+    std::vector<FileQueue::Task> tasks;
     const std::function<void()> beforeRead = [this, &rows] {
         if (StopAsked())
             StopAll();
@@ -268,24 +268,24 @@ void CParallelRun::Work(int id)
         const std::uint64_t seen = m_queue.Signals();
         // Folders first, unless the file due waits for a worker: then nothing can be
         // printed until one takes it, and the first rows would wait for the listings.
-        if (!m_queue.DueWaits() && m_walk.ListAhead(anchor)) {
+        if (!m_queue.DueWaits() && m_walk.ListAhead(heldFolder)) {
             m_inFlight->AddDone(1);
             continue;
         }
-        const CFileQueue::Taken taken = m_queue.Take(tasks, seen);
-        if (taken == CFileQueue::Taken::End)
+        const FileQueue::Taken taken = m_queue.Take(tasks, seen);
+        if (taken == FileQueue::Taken::End)
             return;
-        if (taken == CFileQueue::Taken::Signal)
+        if (taken == FileQueue::Taken::Signal)
             continue;
         rows.BeginRun(tasks.front().index);
-        for (const CFileQueue::Task& task : tasks) {
+        for (const FileQueue::Task& task : tasks) {
             rows.Begin(task.index);
-            const CFileSearcher::Outcome outcome = searcher.Search(task.path, task.notRegular, rows, true, beforeRead);
+            const FileSearcher::Outcome outcome = searcher.Search(task.path, task.notRegular, rows, true, beforeRead);
             // A stop may have cut the file short: it is not to be told complete, or the
             // files after it would be handed on past its missing rows.
             if (m_queue.Stopped())
                 return;
-            if (outcome == CFileSearcher::Outcome::Left)
+            if (outcome == FileSearcher::Outcome::Left)
                 rows.Retry();
             else
                 rows.End(&task == &tasks.back());
@@ -296,7 +296,7 @@ void CParallelRun::Work(int id)
 
 // The caller's thread: the rows due, in walk order, and the files a worker left (it
 // had no descriptor for them, or the sink writes to them), dealt with here in their turn.
-void CParallelRun::HandRows(RowSink& sink)
+void ParallelRun::HandRows(RowSink& sink)
 {
     const std::function<bool()> goOn = [this] {
         if (!StopAsked())
@@ -306,24 +306,24 @@ void CParallelRun::HandRows(RowSink& sink)
     };
     const std::function<void()> checkStop = [&goOn] { goOn(); };
     const std::function<void()> idle = [&sink] { sink.Idle(); };
-    std::unique_ptr<CFileSearcher> own;  // on the heap: the caller's stack may be a few KiB
+    std::unique_ptr<FileSearcher> own;  // on the heap: the caller's stack may be a few KiB
     std::string chunk;
-    CFileQueue::Task retry;
+    FileQueue::Task retry;
     while (goOn()) {
         switch (m_queue.NextDue(chunk, retry, idle)) {
-        case CFileQueue::Due::End:
+        case FileQueue::Due::End:
             return;
-        case CFileQueue::Due::Rows: {
+        case FileQueue::Due::Rows: {
             const std::string_view rows = m_pLayout != nullptr ? m_pLayout->TakeChunk(chunk) : chunk;
-            const bool more = CHeldRows::HandOn(rows, sink, m_pLayout, goOn);
+            const bool more = HeldRows::HandOn(rows, sink, m_pLayout, goOn);
             m_queue.Printed(chunk);
             if (!more)
                 return;
             break;
         }
-        case CFileQueue::Due::Retry: {
+        case FileQueue::Due::Retry: {
             if (!own)
-                own = std::make_unique<CFileSearcher>(m_request, m_settings, &m_queue.StopFlag());
+                own = std::make_unique<FileSearcher>(m_request, m_settings, &m_queue.StopFlag());
             UntilStopped untilStopped(sink, goOn);
             own->Search(retry.path, retry.notRegular, untilStopped, false, checkStop);
             if (m_queue.Stopped())

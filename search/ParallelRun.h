@@ -21,17 +21,17 @@ namespace pelkin {
 // One parallel search (see RunParallelSearch): a thread that walks, workers that list
 // folders ahead of the walk and search the files it collects, and the caller's thread,
 // which hands the rows on in walk order, and readers ahead while reading waits on
-// the disk (CReadAhead). While the workers mostly wait (a share's latency), a control
-// thread starts more of them, as many as raise what gets done (CInFlight). A worker
+// the disk (ReadAhead). While the workers mostly wait (a share's latency), a control
+// thread starts more of them, as many as raise what gets done (InFlight). A worker
 // holds at most DESCRIPTORS_PER_WORKER descriptors, a reader ahead as many; the walk
 // and the caller's thread hold three each.
-class CParallelRun {
+class ParallelRun {
 public:
     // The request (as searched: see AsSearched) and the settings must outlive the run.
-    CParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel);
-    virtual ~CParallelRun();
-    CParallelRun(const CParallelRun&) = delete;
-    CParallelRun& operator=(const CParallelRun&) = delete;
+    ParallelRun(const SearchRequest& request, const SearchSettings& settings, const ParallelSettings& parallel);
+    virtual ~ParallelRun();
+    ParallelRun(const ParallelRun&) = delete;
+    ParallelRun& operator=(const ParallelRun&) = delete;
 
     // Starts the walk and `workers` workers, with up to `readersAhead` readers ahead
     // to start when reading first waits on the disk, and up to `mostWorkers` workers
@@ -57,20 +57,20 @@ private:
     void Walk();
     void Work(int id);
     int StartWorkers(int count);
-    CInFlight::Sample SampleWorkers(int level) const;
+    InFlight::Sample SampleWorkers(int level) const;
     void HandRows(RowSink& sink);
 
     const SearchRequest& m_request;
     const SearchSettings& m_settings;
-    CFolderWalk m_walk;
-    CFileQueue m_queue;
-    std::optional<CReadAhead> m_readAhead;  // made by Start
-    std::optional<CInFlight> m_inFlight;    // made by Start
+    FolderWalk m_walk;
+    FileQueue m_queue;
+    std::optional<ReadAhead> m_readAhead;  // made by Start
+    std::optional<InFlight> m_inFlight;    // made by Start
     RowLayout* m_pLayout;
     int m_nWorkers = 0;
-    std::vector<std::unique_ptr<CSearchThread>> m_threads;
-    std::unique_ptr<CSearchThread> m_control;              // CInFlight's, when more workers may start
-    std::vector<std::unique_ptr<CSearchThread>> m_grown;   // workers it started; only it adds to them until it is joined
+    std::vector<std::unique_ptr<SearchThread>> m_threads;
+    std::unique_ptr<SearchThread> m_control;              // InFlight's, when more workers may start
+    std::vector<std::unique_ptr<SearchThread>> m_grown;   // workers it started; only it adds to them until it is joined
     std::mutex m_errorMutex;
     std::exception_ptr m_error;
 };

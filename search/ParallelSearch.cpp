@@ -47,7 +47,7 @@ int MostWorkersFor(int most, int workers, int readers, long freeDescriptors)
 // held back, the listings read ahead and what the one-thread search needs itself.
 std::uint64_t KeptAddressSpace(const ParallelSettings& parallel)
 {
-    return parallel.heldRowLimit + CFolderWalk::READ_AHEAD_LIMIT + RUN_ADDRESS_SPACE;
+    return parallel.heldRowLimit + FolderWalk::READ_AHEAD_LIMIT + RUN_ADDRESS_SPACE;
 }
 
 // Address space left for the run's threads: all there is when it is not limited.
@@ -75,7 +75,7 @@ bool FinishOnOneThread(const SearchRequest& request, RowSink& sink, const Search
 {
     if (parallel.report != nullptr)
         *parallel.report = ParallelReport{.outOfMemory = true};
-    CPassedRows rest(sink, nullptr, passed);
+    PassedRows rest(sink, nullptr, passed);
     return RunSearch(request, rest, settings);
 }
 
@@ -89,18 +89,18 @@ bool RunParallelSearch(const SearchRequest& request, RowSink& sink, const Search
         return false;
     const long freeDescriptors = parallel.threads < 2 ? 0 : FreeDescriptorCount();
     std::uint64_t room = RoomForThreads(parallel);
-    const std::uint64_t perWorker = ThreadAddressSpace(CSearchThread::STACK_SIZE) + WORKER_ADDRESS_SPACE;
+    const std::uint64_t perWorker = ThreadAddressSpace(SearchThread::STACK_SIZE) + WORKER_ADDRESS_SPACE;
     const int workers = TakeThreads(room, perWorker, WorkersFor(parallel.threads, freeDescriptors));
     if (workers >= 2) {
         const int readers = TakeThreads(room, ThreadAddressSpace(READER_ADDRESS_SPACE),
                                         ReadersFor(parallel.readersAhead, workers, freeDescriptors));
         const int most = workers + TakeThreads(room, perWorker,
                                                MostWorkersFor(parallel.mostWorkers, workers, readers, freeDescriptors) - workers);
-        CPassedRows passed(sink, parallel.layout);
+        PassedRows passed(sink, parallel.layout);
         try {
             ParallelSettings counted = parallel;
             counted.layout = passed.Layout();
-            CParallelRun run(searched, settings, counted);
+            ParallelRun run(searched, settings, counted);
             if (run.Start(workers, readers, most)) {
                 const int started = run.Workers();
                 run.Finish(passed);

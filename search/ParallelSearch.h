@@ -37,11 +37,11 @@ struct ParallelSettings {
     // due may keep an eighth that the caller's thread has not yet handed on.
     std::size_t heldRowLimit = 64 << 20;
     // Readers ahead, started once reading waits on the disk, to keep many reads in
-    // flight (see CReadAhead); fewer when descriptors are scarce, each holding at most
+    // flight (see ReadAhead); fewer when descriptors are scarce, each holding at most
     // DESCRIPTORS_PER_WORKER once every worker has its own. 0: none.
     int readersAhead = READERS_AHEAD;
     // Workers the run may grow to while the workers mostly wait and more of them get
-    // more done (see CWorkerLevel): a share with latency rewards hundreds of requests
+    // more done (see WorkerLevel): a share with latency rewards hundreds of requests
     // in flight, a local disk none beyond the CPUs. Fewer when descriptors or the
     // address space are scarce, as for `threads`; at most `threads`: no growth.
     int mostWorkers = MOST_WORKERS;
@@ -79,7 +79,7 @@ inline constexpr std::uint64_t RUN_ADDRESS_SPACE = 32ULL << 20;
 // keeps none of them open). A stop ends every thread soon; the run then hands the sink no
 // further row, and no thread of the run is left once this returns. Memory beyond the
 // collected paths: the rows held back (see heldRowLimit), listings read ahead
-// (CFolderWalk::READ_AHEAD_LIMIT), and a few buffers per worker, for as many workers
+// (FolderWalk::READ_AHEAD_LIMIT), and a few buffers per worker, for as many workers
 // as ran at once (at most mostWorkers). Running out of descriptors in a worker never gives a row that
 // RunSearch would not give: the folder or file is dealt with again in its turn, by
 // the walk or by the caller's thread. Memory is counted too where the address space

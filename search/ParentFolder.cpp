@@ -11,14 +11,14 @@
 
 namespace pelkin {
 
-CParentFolder::CParentFolder() = default;
+ParentFolder::ParentFolder() = default;
 
-CParentFolder::~CParentFolder()
+ParentFolder::~ParentFolder()
 {
     Close();
 }
 
-void CParentFolder::Close()
+void ParentFolder::Close()
 {
     if (m_fd >= 0) {
         const int saved = errno;
@@ -29,21 +29,21 @@ void CParentFolder::Close()
     m_strFolder.clear();
 }
 
-void CParentFolder::Hold(std::string_view folder, int fd)
+void ParentFolder::Hold(std::string_view folder, int fd)
 {
     Close();
     m_fd = fd;
     m_strFolder.assign(folder);
 }
 
-int CParentFolder::Reach(std::string_view folder, int flags) const
+int ParentFolder::Reach(std::string_view folder, int flags) const
 {
     if (m_fd >= 0 && folder.starts_with(m_strFolder))
         return OpenPath(m_fd, folder.substr(m_strFolder.size()), flags);
     return OpenPath(AT_FDCWD, folder, flags);
 }
 
-const char* CParentFolder::Resolve(const char* path, int& folderFd)
+const char* ParentFolder::Resolve(const char* path, int& folderFd)
 {
     folderFd = AT_FDCWD;
     const char* slash = std::strrchr(path, '/');
@@ -67,7 +67,7 @@ const char* CParentFolder::Resolve(const char* path, int& folderFd)
     return slash + 1;
 }
 
-int CParentFolder::HoldFolder(std::string_view folder)
+int ParentFolder::HoldFolder(std::string_view folder)
 {
     const int fd = Reach(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -16,12 +16,12 @@ namespace pelkin {
 // opened in pieces, and one through more links than one lookup follows in shorter
 // ones (OpenPath), so no system call receives the one or fails on the other. At
 // most one descriptor is held between calls, three during one.
-class CParentFolder {
+class ParentFolder {
 public:
-    CParentFolder();
-    virtual ~CParentFolder();
-    CParentFolder(const CParentFolder&) = delete;
-    CParentFolder& operator=(const CParentFolder&) = delete;
+    ParentFolder();
+    virtual ~ParentFolder();
+    ParentFolder(const ParentFolder&) = delete;
+    ParentFolder& operator=(const ParentFolder&) = delete;
 
     // Where to open the file `path` from: holds the folder that holds it, sets
     // `folderFd` to its descriptor and returns the name within it (pointing into

@@ -2,15 +2,15 @@
 
 namespace pelkin {
 
-CPassedRows::CPassedRows(RowSink& sink, RowLayout* layout, std::size_t skip)
+PassedRows::PassedRows(RowSink& sink, RowLayout* layout, std::size_t skip)
     : m_sink(sink), m_pLayout(layout), m_nSkip(skip)
 {
 }
 
-CPassedRows::~CPassedRows() = default;
+PassedRows::~PassedRows() = default;
 
 template <typename Call>
-void CPassedRows::Pass(Call call)
+void PassedRows::Pass(Call call)
 {
     if (m_nSkip > 0) {
         --m_nSkip;
@@ -22,64 +22,64 @@ void CPassedRows::Pass(Call call)
     ++m_nPassed;
 }
 
-void CPassedRows::AddRow(std::string_view rowText)
+void PassedRows::AddRow(std::string_view rowText)
 {
     Pass([&] { m_sink.AddRow(rowText); });
 }
 
-void CPassedRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
+void PassedRows::AddFileRow(std::string_view rowText, std::size_t firstFieldLength)
 {
     Pass([&] { m_sink.AddFileRow(rowText, firstFieldLength); });
 }
 
-void CPassedRows::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
+void PassedRows::AddOpenFailedRow(std::string_view rowText, std::string_view path, int error)
 {
     Pass([&] { m_sink.AddOpenFailedRow(rowText, path, error); });
 }
 
-void CPassedRows::SkipSinkFile(std::string_view path)
+void PassedRows::SkipSinkFile(std::string_view path)
 {
     Pass([&] { m_sink.SkipSinkFile(path); });
 }
 
-void CPassedRows::Idle()
+void PassedRows::Idle()
 {
     m_sink.Idle();
 }
 
-void CPassedRows::Between()
+void PassedRows::Between()
 {
     m_sink.Between();
 }
 
-void CPassedRows::AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
+void PassedRows::AddContextRow(std::string_view rowText, std::size_t firstFieldLength)
 {
     Pass([&] { m_sink.AddContextRow(rowText, firstFieldLength); });
 }
 
-void CPassedRows::AddContextBreak()
+void PassedRows::AddContextBreak()
 {
     Pass([&] { m_sink.AddContextBreak(); });
 }
 
-void CPassedRows::AddUnmatchedFile(std::string_view path)
+void PassedRows::AddUnmatchedFile(std::string_view path)
 {
     Pass([&] { m_sink.AddUnmatchedFile(path); });
 }
 
-void CPassedRows::AddUnlistedFolder(std::string_view path, int error)
+void PassedRows::AddUnlistedFolder(std::string_view path, int error)
 {
     Pass([&] { m_sink.AddUnlistedFolder(path, error); });
 }
 
-bool CPassedRows::LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
+bool PassedRows::LayOut(std::string_view rowText, std::size_t firstFieldLength, bool sameFile,
                          std::string& out) const
 {
     return m_pLayout->LayOut(rowText, firstFieldLength, sameFile, out);
 }
 
 // Only a search on several threads lays rows out, and it skips none.
-void CPassedRows::AddLaidOut(std::string_view laidOut, std::size_t rows)
+void PassedRows::AddLaidOut(std::string_view laidOut, std::size_t rows)
 {
     m_bInSink = true;
     m_pLayout->AddLaidOut(laidOut, rows);
@@ -87,7 +87,7 @@ void CPassedRows::AddLaidOut(std::string_view laidOut, std::size_t rows)
     m_nPassed += rows;
 }
 
-std::string_view CPassedRows::TakeChunk(std::string& chunk)
+std::string_view PassedRows::TakeChunk(std::string& chunk)
 {
     m_bInSink = true;
     const std::string_view bytes = m_pLayout->TakeChunk(chunk);

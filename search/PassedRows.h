@@ -14,10 +14,10 @@ namespace pelkin {
 // those after the first `skip`. A search that ran out of memory on several threads
 // goes on on one, which gives the same rows and notices in the same order, past those
 // the sink already has.
-class CPassedRows : public RowSink, public RowLayout {
+class PassedRows : public RowSink, public RowLayout {
 public:
-    CPassedRows(RowSink& sink, RowLayout* layout, std::size_t skip = 0);
-    ~CPassedRows() override;
+    PassedRows(RowSink& sink, RowLayout* layout, std::size_t skip = 0);
+    ~PassedRows() override;
 
     void AddRow(std::string_view rowText) override;
     void AddFileRow(std::string_view rowText, std::size_t firstFieldLength) override;

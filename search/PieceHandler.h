@@ -22,7 +22,7 @@ public:
         OnMatch(number, line);
     }
     // A piece that did not match, in file order among the matches; only when the
-    // scanner was asked to hand on every piece (CBlockScanner::SetEveryPiece).
+    // scanner was asked to hand on every piece (BlockScanner::SetEveryPiece).
     virtual void OnOtherPiece(std::int64_t number, std::int64_t lineNumber, std::string_view line)
     {
         static_cast<void>(number);

@@ -22,7 +22,7 @@ constexpr std::size_t READER_STACK = 256 * 1024;
 // Opens the regular file `path` for reading, relative to the folder `folder` holds
 // for it, without blocking or taking a terminal; -1 when it cannot, or it is no
 // regular file. Sets `size`.
-int OpenRegular(const std::string& path, CParentFolder& folder, std::uint64_t& size)
+int OpenRegular(const std::string& path, ParentFolder& folder, std::uint64_t& size)
 {
     int folderFd = AT_FDCWD;
     const char* name = folder.Resolve(path.c_str(), folderFd);
@@ -40,14 +40,14 @@ int OpenRegular(const std::string& path, CParentFolder& folder, std::uint64_t& s
 
 }  // namespace
 
-CReadAhead::CReadAhead(CFileQueue& queue, int readers) : m_queue(queue), m_nReaders(readers) {}
+ReadAhead::ReadAhead(FileQueue& queue, int readers) : m_queue(queue), m_nReaders(readers) {}
 
-CReadAhead::~CReadAhead()
+ReadAhead::~ReadAhead()
 {
     Stop();
 }
 
-void CReadAhead::OnDiskWait()
+void ReadAhead::OnDiskWait()
 {
     m_nWarmRun.store(0, std::memory_order_relaxed);
     if (m_bAwake.load(std::memory_order_relaxed) || m_nReaders <= 0)
@@ -62,7 +62,7 @@ void CReadAhead::OnDiskWait()
 }
 
 // Under the lock: as many readers as the system lets start.
-void CReadAhead::StartReaders()
+void ReadAhead::StartReaders()
 {
     m_bStarted = true;
     pthread_attr_t attributes;
@@ -71,7 +71,7 @@ void CReadAhead::StartReaders()
     pthread_attr_setstacksize(&attributes, READER_STACK);
     for (int i = 0; i < m_nReaders; ++i) {
         pthread_t thread{};
-        if (pthread_create(&thread, &attributes, &CReadAhead::Main, this) != 0)
+        if (pthread_create(&thread, &attributes, &ReadAhead::Main, this) != 0)
             break;
         m_threads.push_back(thread);
         ++m_nStarted;
@@ -79,7 +79,7 @@ void CReadAhead::StartReaders()
     pthread_attr_destroy(&attributes);
 }
 
-void CReadAhead::Stop()
+void ReadAhead::Stop()
 {
     std::vector<pthread_t> threads;
     {
@@ -92,16 +92,16 @@ void CReadAhead::Stop()
         pthread_join(thread, nullptr);
 }
 
-int CReadAhead::Started() const
+int ReadAhead::Started() const
 {
     const std::lock_guard lock(m_mutex);
     return m_nStarted;
 }
 
-void* CReadAhead::Main(void* self)
+void* ReadAhead::Main(void* self)
 {
     try {
-        static_cast<CReadAhead*>(self)->Read();
+        static_cast<ReadAhead*>(self)->Read();
     } catch (...) {
         // A reader that fails (out of memory) only stops reading ahead.
     }
@@ -109,7 +109,7 @@ void* CReadAhead::Main(void* self)
 }
 
 // Waits until reading waits on the disk again; false once stopped.
-bool CReadAhead::AwaitWork()
+bool ReadAhead::AwaitWork()
 {
     if (m_bAwake.load(std::memory_order_relaxed))
         return true;
@@ -118,10 +118,10 @@ bool CReadAhead::AwaitWork()
     return !m_bStopped;
 }
 
-void CReadAhead::Read()
+void ReadAhead::Read()
 {
     OwnDescriptorTable();
-    CParentFolder folder;
+    ParentFolder folder;
     std::string path;
     bool notRegular = false;
     while (AwaitWork() && m_queue.TakeAhead(REACH, path, notRegular)) {
@@ -135,7 +135,7 @@ void CReadAhead::Read()
     }
 }
 
-bool CReadAhead::Hint(int fd, std::uint64_t size)
+bool ReadAhead::Hint(int fd, std::uint64_t size)
 {
     // One byte asked for without waiting tells whether the file is in memory, and
     // starts reading its start when it is not.
@@ -149,7 +149,7 @@ bool CReadAhead::Hint(int fd, std::uint64_t size)
 
 // Counts the files found in memory one after the other; a run of WARM_RUN sends the
 // readers to sleep.
-void CReadAhead::Warm(bool inMemory)
+void ReadAhead::Warm(bool inMemory)
 {
     if (!inMemory) {
         m_nWarmRun.store(0, std::memory_order_relaxed);

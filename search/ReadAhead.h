@@ -21,7 +21,7 @@ namespace pelkin {
 // back to sleep until the next wait; a warm search starts none of them. They hand
 // nothing on and change no row: a file they cannot open is just left to its worker.
 // Each holds at most DESCRIPTORS_PER_READER descriptors, on a small stack.
-class CReadAhead {
+class ReadAhead {
 public:
     // Files ahead of the next one a worker takes that are read ahead at most.
     static constexpr std::size_t REACH = 1024;
@@ -32,10 +32,10 @@ public:
     static constexpr int DESCRIPTORS_PER_READER = 4;
 
     // Up to `readers` readers, started at the first wait on the disk.
-    CReadAhead(CFileQueue& queue, int readers);
-    virtual ~CReadAhead();
-    CReadAhead(const CReadAhead&) = delete;
-    CReadAhead& operator=(const CReadAhead&) = delete;
+    ReadAhead(FileQueue& queue, int readers);
+    virtual ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
 
     // A read waited on the disk. Any thread; cheap once the readers are awake.
     void OnDiskWait();
@@ -54,7 +54,7 @@ private:
     bool Hint(int fd, std::uint64_t size);
     void Warm(bool inMemory);
 
-    CFileQueue& m_queue;
+    FileQueue& m_queue;
     const int m_nReaders;
     std::atomic<bool> m_bAwake{false};
     std::atomic<int> m_nWarmRun{0};

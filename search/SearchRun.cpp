@@ -37,7 +37,7 @@ bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings
     collector.Collect(searched.folder, searched.pattern);
 
     // On the heap, as every buffer of a search: the caller's stack may be a few KiB.
-    const auto searcher = std::make_unique<CFileSearcher>(searched, settings, settings.stop);
+    const auto searcher = std::make_unique<FileSearcher>(searched, settings, settings.stop);
     // A read about to wait on the disk lets the sink pass on what it holds, as the
     // parallel run's Idle does.
     searcher->SetDiskWaitHook([&sink] { sink.Idle(); });

@@ -5,14 +5,14 @@
 
 namespace pelkin {
 
-CSearchThread::CSearchThread(std::function<void()> body) : m_body(std::move(body))
+SearchThread::SearchThread(std::function<void()> body) : m_body(std::move(body))
 {
     pthread_attr_t attributes;
     int error = pthread_attr_init(&attributes);
     if (error == 0) {
         error = pthread_attr_setstacksize(&attributes, STACK_SIZE);
         if (error == 0)
-            error = pthread_create(&m_thread, &attributes, &CSearchThread::Main, this);
+            error = pthread_create(&m_thread, &attributes, &SearchThread::Main, this);
         pthread_attr_destroy(&attributes);
     }
     if (error != 0)
@@ -20,21 +20,21 @@ CSearchThread::CSearchThread(std::function<void()> body) : m_body(std::move(body
     m_bJoinable = true;
 }
 
-CSearchThread::~CSearchThread()
+SearchThread::~SearchThread()
 {
     Join();
 }
 
-void CSearchThread::Join()
+void SearchThread::Join()
 {
     if (m_bJoinable)
         pthread_join(m_thread, nullptr);
     m_bJoinable = false;
 }
 
-void* CSearchThread::Main(void* self)
+void* SearchThread::Main(void* self)
 {
-    static_cast<CSearchThread*>(self)->m_body();
+    static_cast<SearchThread*>(self)->m_body();
     return nullptr;
 }
 

@@ -24,7 +24,7 @@ bool TextFile::Open(const char* path)
     return OpenAt(AT_FDCWD, path, ENAMETOOLONG);
 }
 
-bool TextFile::Open(const char* path, CParentFolder& folder)
+bool TextFile::Open(const char* path, ParentFolder& folder)
 {
     int folderFd = AT_FDCWD;
     errno = 0;

@@ -47,7 +47,7 @@ public:
     bool Open(const char* path);
     // The same, looking `path` up relative to the folder that `folder` holds for it
     // (so a path of any length can be opened).
-    bool Open(const char* path, CParentFolder& folder);
+    bool Open(const char* path, ParentFolder& folder);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     // Why the last Open failed: the errno of the open that failed, or 0 when the

@@ -26,7 +26,7 @@ unsigned char AsciiLower(unsigned char c)
 
 }  // namespace
 
-CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte, VectorWidth width)
+TextFinder::TextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte, VectorWidth width)
     : m_strNeedle(needle), m_bIgnoreCase(ignoreAsciiCase)
 {
     if (m_bIgnoreCase) {
@@ -40,21 +40,21 @@ CTextFinder::CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stop
     switch (RunnableVectorWidth(width)) {
 #if PELKIN_X86_VECTORS
     case VectorWidth::Avx2:
-        m_pfnFind = stop ? &CTextFinder::FindAvx2<true> : &CTextFinder::FindAvx2<false>;
+        m_pfnFind = stop ? &TextFinder::FindAvx2<true> : &TextFinder::FindAvx2<false>;
         break;
     case VectorWidth::Sse2:
-        m_pfnFind = stop ? &CTextFinder::FindSse2<true> : &CTextFinder::FindSse2<false>;
+        m_pfnFind = stop ? &TextFinder::FindSse2<true> : &TextFinder::FindSse2<false>;
         break;
 #endif
     default:
-        m_pfnFind = stop ? &CTextFinder::FindPlain<true> : &CTextFinder::FindPlain<false>;
+        m_pfnFind = stop ? &TextFinder::FindPlain<true> : &TextFinder::FindPlain<false>;
         break;
     }
 }
 
-CTextFinder::~CTextFinder() = default;
+TextFinder::~TextFinder() = default;
 
-void CTextFinder::ChooseRareBytes()
+void TextFinder::ChooseRareBytes()
 {
     const auto rank = [this](std::size_t i) {
         const unsigned char c = static_cast<unsigned char>(m_strNeedle[i]);
@@ -96,7 +96,7 @@ void CTextFinder::ChooseRareBytes()
     m_keys.fold2 = (m_bIgnoreCase && IsAsciiLetter(m_keys.byte2)) ? 0x20 : 0;
 }
 
-bool CTextFinder::Verify(const char* at) const
+bool TextFinder::Verify(const char* at) const
 {
     const std::size_t n = m_strNeedle.size();
     if (!m_bIgnoreCase) {
@@ -110,7 +110,7 @@ bool CTextFinder::Verify(const char* at) const
     return true;
 }
 
-const char* CTextFinder::Find(const char* begin, const char* end) const
+const char* TextFinder::Find(const char* begin, const char* end) const
 {
     return m_pfnFind(*this, begin, end);
 }
@@ -125,7 +125,7 @@ namespace {
 struct PlainKernel {
     static constexpr std::ptrdiff_t STEP = 1;
 
-    explicit PlainKernel(const CTextFinder::Keys& keys) : keys(keys) {}
+    explicit PlainKernel(const TextFinder::Keys& keys) : keys(keys) {}
 
     template <bool STOP>
     __attribute__((always_inline)) unsigned long long Candidates(const char* at) const
@@ -136,7 +136,7 @@ struct PlainKernel {
         return stop || (a1 == keys.byte1 && a2 == keys.byte2);
     }
 
-    const CTextFinder::Keys& keys;
+    const TextFinder::Keys& keys;
 };
 
 #if PELKIN_X86_VECTORS
@@ -145,7 +145,7 @@ struct Sse2Kernel {
     static constexpr std::ptrdiff_t STEP = 16;
     using Narrower = PlainKernel;
 
-    explicit Sse2Kernel(const CTextFinder::Keys& keys)
+    explicit Sse2Kernel(const TextFinder::Keys& keys)
         : keys(keys),
           byte1(_mm_set1_epi8(static_cast<char>(keys.byte1))),
           byte2(_mm_set1_epi8(static_cast<char>(keys.byte2))),
@@ -169,7 +169,7 @@ struct Sse2Kernel {
         return static_cast<unsigned>(_mm_movemask_epi8(hits));
     }
 
-    const CTextFinder::Keys& keys;
+    const TextFinder::Keys& keys;
     __m128i byte1, byte2, fold1, fold2, stop;
 };
 
@@ -178,7 +178,7 @@ struct Avx2Kernel {
     static constexpr std::ptrdiff_t STEP = 32;
     using Narrower = Sse2Kernel;
 
-    __attribute__((target("avx2"))) explicit Avx2Kernel(const CTextFinder::Keys& keys)
+    __attribute__((target("avx2"))) explicit Avx2Kernel(const TextFinder::Keys& keys)
         : keys(keys),
           byte1(_mm256_set1_epi8(static_cast<char>(keys.byte1))),
           byte2(_mm256_set1_epi8(static_cast<char>(keys.byte2))),
@@ -202,7 +202,7 @@ struct Avx2Kernel {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
     }
 
-    const CTextFinder::Keys& keys;
+    const TextFinder::Keys& keys;
     __m256i byte1, byte2, fold1, fold2, stop;
 };
 
@@ -228,7 +228,7 @@ struct Avx2PairKernel : Avx2Kernel {
 // The first of the candidates in `mask` (bit i: base + i) that is a stop byte or a
 // verified occurrence, or nullptr.
 template <bool STOP>
-__attribute__((always_inline)) inline const char* CTextFinder::Resolve(const CTextFinder& finder,
+__attribute__((always_inline)) inline const char* TextFinder::Resolve(const TextFinder& finder,
                                                                          unsigned long long mask, const char* base)
 {
     for (; mask != 0; mask &= mask - 1) {
@@ -244,7 +244,7 @@ __attribute__((always_inline)) inline const char* CTextFinder::Resolve(const CTe
 // end, then hands the rest to the narrower kernel; the plain kernel ends with the
 // stop bytes among the last needle-length bytes.
 template <class KERNEL, bool STOP>
-__attribute__((always_inline)) inline const char* CTextFinder::ScanWith(const CTextFinder& finder, const char* begin,
+__attribute__((always_inline)) inline const char* TextFinder::ScanWith(const TextFinder& finder, const char* begin,
                                                                           const char* end)
 {
     const KERNEL kernel(finder.m_keys);
@@ -271,7 +271,7 @@ __attribute__((always_inline)) inline const char* CTextFinder::ScanWith(const CT
 }
 
 template <bool STOP>
-const char* CTextFinder::FindPlain(const CTextFinder& finder, const char* begin, const char* end)
+const char* TextFinder::FindPlain(const TextFinder& finder, const char* begin, const char* end)
 {
     return ScanWith<PlainKernel, STOP>(finder, begin, end);
 }
@@ -279,14 +279,14 @@ const char* CTextFinder::FindPlain(const CTextFinder& finder, const char* begin,
 #if PELKIN_X86_VECTORS
 
 template <bool STOP>
-const char* CTextFinder::FindSse2(const CTextFinder& finder, const char* begin, const char* end)
+const char* TextFinder::FindSse2(const TextFinder& finder, const char* begin, const char* end)
 {
     return ScanWith<Sse2Kernel, STOP>(finder, begin, end);
 }
 
 // Flattened: the AVX2 kernels are inlined here, where their instructions may run.
 template <bool STOP>
-__attribute__((target("avx2"), flatten)) const char* CTextFinder::FindAvx2(const CTextFinder& finder,
+__attribute__((target("avx2"), flatten)) const char* TextFinder::FindAvx2(const TextFinder& finder,
                                                                            const char* begin, const char* end)
 {
     return ScanWith<Avx2PairKernel, STOP>(finder, begin, end);

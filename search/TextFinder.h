@@ -15,13 +15,13 @@ namespace pelkin {
 // every other byte matches only itself.
 // With a stop byte, the same scan also looks for that byte, so a text that ends at
 // it needs no pass of its own.
-class CTextFinder {
+class TextFinder {
 public:
     // `needle` must not be empty and must not hold `stopByte` (-1: none). The scan
     // runs at `width`, or the widest this machine has when that is narrower.
-    CTextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte = -1,
+    TextFinder(std::string_view needle, bool ignoreAsciiCase, int stopByte = -1,
                 VectorWidth width = WidestVectorWidth());
-    virtual ~CTextFinder();
+    virtual ~TextFinder();
 
     // Start of the first occurrence that lies wholly within [begin, end), or the
     // first stop byte in [begin, end) when that comes first, or end.
@@ -40,22 +40,22 @@ public:
     };
 
 private:
-    using FindFunction = const char* (*)(const CTextFinder&, const char*, const char*);
+    using FindFunction = const char* (*)(const TextFinder&, const char*, const char*);
 
     void ChooseRareBytes();
     bool Verify(const char* at) const;
 
     template <bool STOP>
-    static const char* Resolve(const CTextFinder& finder, unsigned long long mask, const char* base);
+    static const char* Resolve(const TextFinder& finder, unsigned long long mask, const char* base);
     template <class KERNEL, bool STOP>
-    static const char* ScanWith(const CTextFinder& finder, const char* begin, const char* end);
+    static const char* ScanWith(const TextFinder& finder, const char* begin, const char* end);
     template <bool STOP>
-    static const char* FindPlain(const CTextFinder& finder, const char* begin, const char* end);
+    static const char* FindPlain(const TextFinder& finder, const char* begin, const char* end);
 #if PELKIN_X86_VECTORS
     template <bool STOP>
-    static const char* FindSse2(const CTextFinder& finder, const char* begin, const char* end);
+    static const char* FindSse2(const TextFinder& finder, const char* begin, const char* end);
     template <bool STOP>
-    __attribute__((target("avx2"))) static const char* FindAvx2(const CTextFinder& finder, const char* begin, const char* end);
+    __attribute__((target("avx2"))) static const char* FindAvx2(const TextFinder& finder, const char* begin, const char* end);
 #endif
 
     std::string m_strNeedle;  // ASCII letters lowered when m_bIgnoreCase

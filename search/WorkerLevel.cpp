@@ -4,9 +4,9 @@
 
 namespace pelkin {
 
-CWorkerLevel::CWorkerLevel(int base, int most) : m_nBase(base), m_nMost(std::max(base, most)), m_nLevel(base) {}
+WorkerLevel::WorkerLevel(int base, int most) : m_nBase(base), m_nMost(std::max(base, most)), m_nLevel(base) {}
 
-int CWorkerLevel::Next(const Stretch& stretch)
+int WorkerLevel::Next(const Stretch& stretch)
 {
     const double rate = stretch.seconds > 0 ? static_cast<double>(stretch.done) / stretch.seconds : 0;
     if (m_probeFrom) {
@@ -29,7 +29,7 @@ int CWorkerLevel::Next(const Stretch& stretch)
     return m_nLevel;
 }
 
-void CWorkerLevel::Cap(int most)
+void WorkerLevel::Cap(int most)
 {
     m_nMost = std::max(m_nBase, most);
     m_nLevel = std::min(m_nLevel, m_nMost);
@@ -39,7 +39,7 @@ void CWorkerLevel::Cap(int most)
 
 // Whether the busy workers spent most of the stretch waiting rather than on a CPU,
 // and not for room for rows.
-bool CWorkerLevel::Waited(const Stretch& stretch)
+bool WorkerLevel::Waited(const Stretch& stretch)
 {
     return stretch.heldWaiting == 0 && stretch.busyWorkers >= 1 &&
            stretch.cpuSeconds < WAITING_SHARE * stretch.busyWorkers * stretch.seconds;

@@ -14,8 +14,8 @@ namespace pelkin {
 // COOLDOWN stretches. On a local disk or
 // in the page cache the workers keep their CPUs busy and the count stays where it
 // started; on a share with latency it climbs to as many requests in flight as the
-// share serves faster. No thread here: CInFlight feeds it.
-class CWorkerLevel {
+// share serves faster. No thread here: InFlight feeds it.
+class WorkerLevel {
 public:
     // What the workers did in one stretch of time at the current level.
     struct Stretch {
@@ -31,7 +31,7 @@ public:
     static constexpr int COOLDOWN = 8;
 
     // Starts at `base` workers, never goes beyond `most` (nor below `base`).
-    CWorkerLevel(int base, int most);
+    WorkerLevel(int base, int most);
 
     int Level() const { return m_nLevel; }
     // The level for the next stretch, after `stretch` ran at Level().

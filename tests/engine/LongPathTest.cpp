@@ -29,7 +29,7 @@ std::string ReadAll(int fd)
     return text;
 }
 
-std::string ReadThrough(const std::string& path, CParentFolder& folder)
+std::string ReadThrough(const std::string& path, ParentFolder& folder)
 {
     TextFile file;
     if (!file.Open(path.c_str(), folder))
@@ -72,7 +72,7 @@ TEST_F(LongPath, WithAMissingPieceOrANameTooLongToCutFailsAsTheSystemWould)
 
 TEST_F(LongPath, FilesAtAnyDepthOpenThroughTheHeldFolderGoingDownAndUp)
 {
-    CParentFolder folder;
+    ParentFolder folder;
     std::string middle = m_dir.Path();
     for (int level = 1; level <= 700; ++level)
         middle += "/abcdefgh";
@@ -87,7 +87,7 @@ TEST_F(LongPath, FilesAtAnyDepthOpenThroughTheHeldFolderGoingDownAndUp)
 
 TEST_F(LongPath, FolderHeldForListingIsReachedFromTheOneBefore)
 {
-    CParentFolder folder;
+    ParentFolder folder;
     std::string path = m_dir.Path() + "/";
     for (int level = 1; level <= 1500; ++level) {
         path += "abcdefgh/";
@@ -174,7 +174,7 @@ TEST_F(ThroughLinks, ANameWithTooManyLinksOfItsOwnFailsAsTheSystemWould)
 
 TEST_F(ThroughLinks, FilesBelowManyLinksOpenThroughTheHeldFolderGoingUpAndDown)
 {
-    CParentFolder folder;
+    ParentFolder folder;
     const char* want[] = {"a", "b", "c"};
     for (const int nexts : {200, 199, 198, 60, 300, 41, 2})
         EXPECT_EQ(ReadThrough(m_dir.Path() + "/" + Ring(nexts) + "f.txt", folder), want[nexts % 3]) << nexts;

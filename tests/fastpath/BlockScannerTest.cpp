@@ -69,12 +69,12 @@ Rows ReferenceRows(const std::string& text, RecordingHandler& handler)
 }
 
 // Feeds the text in reads of random sizes (from one byte to a full read).
-void Scan(CBlockScanner& scanner, const std::string& text, std::mt19937& random, bool smallReads)
+void Scan(BlockScanner& scanner, const std::string& text, std::mt19937& random, bool smallReads)
 {
     scanner.Begin();
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t count = smallReads ? 1 + random() % 5000 : 1 + random() % CBlockScanner::READ_SIZE;
+        std::size_t count = smallReads ? 1 + random() % 5000 : 1 + random() % BlockScanner::READ_SIZE;
         count = std::min(count, text.size() - at);
         std::memcpy(scanner.Space(), text.data() + at, count);
         at += count;
@@ -115,7 +115,7 @@ TEST_P(BlockScannerOracle, GivesTheRowsOfTheReferenceReading)
         RecordingHandler model(c.needle, c.ignoreCase);
         const Rows expected = ReferenceRows(text, model);
         RecordingHandler handler(c.needle, c.ignoreCase);
-        CBlockScanner scanner(plan, handler, width);
+        BlockScanner scanner(plan, handler, width);
         Scan(scanner, text, random, round % 2 == 0);
         ASSERT_EQ(handler.rows, expected) << "round " << round << ", " << text.size() << " bytes";
     }
@@ -160,7 +160,7 @@ TEST_P(BlockScannerOracle, HandsOnTheContextWithLineNumbers)
         const std::vector<std::string> lines = reference::ReferenceLines(text);
         const std::vector<std::int64_t> lineNumbers = reference::ReferencePieceLineNumbers(text);
         ContextHandler handler(c.needle, c.ignoreCase);
-        CBlockScanner scanner(plan, handler, width);
+        BlockScanner scanner(plan, handler, width);
         scanner.SetContext(2, 1);
         Scan(scanner, text, random, round % 2 == 0);
         std::vector<bool> needed(lines.size());
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlockScannerOracle,
                                             test::EveryRunnableWidth()),
                          test::CaseAndWidthName<ScanCase>);
 
-class BlockScanner : public ::testing::TestWithParam<VectorWidth> {};
+class BlockScannerAtEveryWidth : public ::testing::TestWithParam<VectorWidth> {};
 
 // Scans `text` for "needle", case matched, in reads of random sizes.
 RecordingHandler ScanForNeedle(const std::string& text, VectorWidth width)
@@ -203,13 +203,13 @@ RecordingHandler ScanForNeedle(const std::string& text, VectorWidth width)
     ScanPlan plan;
     plan.anchorText = "needle";
     RecordingHandler handler("needle", false);
-    CBlockScanner scanner(plan, handler, width);
+    BlockScanner scanner(plan, handler, width);
     std::mt19937 random(3);
     Scan(scanner, text, random, false);
     return handler;
 }
 
-TEST_P(BlockScanner, NumbersPiecesOfOverLongLinesAcrossReads)
+TEST_P(BlockScannerAtEveryWidth, NumbersPiecesOfOverLongLinesAcrossReads)
 {
     // A 1 MB line holding the needle in its 300th piece, then a short matching line.
     std::string text(1'000'000, 'y');
@@ -223,12 +223,12 @@ TEST_P(BlockScanner, NumbersPiecesOfOverLongLinesAcrossReads)
     EXPECT_EQ(handler.rows[1].second, "needle\n");
 }
 
-TEST_P(BlockScanner, StopsAtTheEndOfTextByte)
+TEST_P(BlockScannerAtEveryWidth, StopsAtTheEndOfTextByte)
 {
     ScanPlan plan;
     plan.anchorText = "ab";
     RecordingHandler handler("ab", false);
-    CBlockScanner scanner(plan, handler, GetParam());
+    BlockScanner scanner(plan, handler, GetParam());
     scanner.Begin();
     const std::string first = "ab\r\nxab\x1A" "ab\n";
     std::memcpy(scanner.Space(), first.data(), first.size());
@@ -237,7 +237,7 @@ TEST_P(BlockScanner, StopsAtTheEndOfTextByte)
     EXPECT_EQ(handler.rows, (Rows{{1, "ab\n"}, {2, "xab"}}));
 }
 
-TEST_P(BlockScanner, TestsOnlyPiecesHoldingTheAnchor)
+TEST_P(BlockScannerAtEveryWidth, TestsOnlyPiecesHoldingTheAnchor)
 {
     std::string text;
     for (int i = 0; i < 10000; ++i) {
@@ -248,19 +248,19 @@ TEST_P(BlockScanner, TestsOnlyPiecesHoldingTheAnchor)
     EXPECT_EQ(handler.tested, 1u);
 }
 
-TEST_P(BlockScanner, RestartsNumbersForEveryFile)
+TEST_P(BlockScannerAtEveryWidth, RestartsNumbersForEveryFile)
 {
     ScanPlan plan;
     plan.anchorText = "z";
     RecordingHandler handler("z", false);
-    CBlockScanner scanner(plan, handler, GetParam());
+    BlockScanner scanner(plan, handler, GetParam());
     std::mt19937 random(1);
     Scan(scanner, "a\nz\n", random, false);
     Scan(scanner, "z", random, false);
     EXPECT_EQ(handler.rows, (Rows{{2, "z\n"}, {1, "z"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, BlockScanner, test::EveryRunnableWidth(), test::WidthName);
+INSTANTIATE_TEST_SUITE_P(Widths, BlockScannerAtEveryWidth, test::EveryRunnableWidth(), test::WidthName);
 
 }  // namespace
 }  // namespace pelkin

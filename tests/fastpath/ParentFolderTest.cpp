@@ -14,7 +14,7 @@
 namespace pelkin {
 namespace {
 
-std::string ReadThrough(const std::string& path, CParentFolder& folder)
+std::string ReadThrough(const std::string& path, ParentFolder& folder)
 {
     TextFile file;
     if (!file.Open(path.c_str(), folder))
@@ -32,7 +32,7 @@ TEST(ParentFolder, OpensFilesOfChangingFoldersAsFullPathsDo)
     const std::string a1 = dir.WriteFile("a/one", "a1");
     const std::string a2 = dir.WriteFile("a/two", "a2");
     const std::string b1 = dir.WriteFile("a/b/one", "b1");
-    CParentFolder folder;
+    ParentFolder folder;
     EXPECT_EQ(ReadThrough(a1, folder), "a1");
     EXPECT_EQ(ReadThrough(a2, folder), "a2");
     EXPECT_EQ(ReadThrough(b1, folder), "b1");
@@ -53,7 +53,7 @@ class ParentFolderResolve : public ::testing::TestWithParam<ResolveCase> {};
 TEST_P(ParentFolderResolve, HoldsTheFolderOrLeavesThePath)
 {
     const ResolveCase& c = GetParam();
-    CParentFolder folder;
+    ParentFolder folder;
     int fd = -2;
     const char* name = folder.Resolve(c.path, fd);
     EXPECT_EQ(fd != AT_FDCWD, c.relative);
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParentFolderResolve,
 TEST(ParentFolder, LeavesAPathTooLongForTheSystemWhole)
 {
     std::string path = "/" + std::string(PATH_MAX, 'x');
-    CParentFolder folder;
+    ParentFolder folder;
     int fd = -2;
     EXPECT_EQ(folder.Resolve(path.c_str(), fd), path.c_str());
     EXPECT_EQ(fd, AT_FDCWD);

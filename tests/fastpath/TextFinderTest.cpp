@@ -46,7 +46,7 @@ std::size_t NaiveFind(const std::string& haystack, const std::string& needle, bo
 std::size_t FinderFind(VectorWidth width, const std::string& haystack, const std::string& needle, bool ignoreCase,
                        int stop = -1)
 {
-    const CTextFinder finder(needle, ignoreCase, stop, width);
+    const TextFinder finder(needle, ignoreCase, stop, width);
     return static_cast<std::size_t>(finder.Find(haystack.data(), haystack.data() + haystack.size()) -
                                     haystack.data());
 }
@@ -168,7 +168,7 @@ TEST_P(TextFinderAtWidth, FindsTheStopByteAtEveryPosition)
 TEST_P(TextFinderAtWidth, FindsFromAGivenStart)
 {
     const std::string haystack = "abc abc abc";
-    const CTextFinder finder("abc", false, -1, GetParam());
+    const TextFinder finder("abc", false, -1, GetParam());
     EXPECT_EQ(finder.Find(haystack.data() + 1, haystack.data() + haystack.size()), haystack.data() + 4);
     EXPECT_EQ(finder.Find(haystack.data() + 9, haystack.data() + haystack.size()),
               haystack.data() + haystack.size());

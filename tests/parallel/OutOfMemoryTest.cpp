@@ -181,7 +181,7 @@ TEST(OutOfMemory, AFileTheStopCutShortIsNotHandedOnAsComplete)
     const std::string failingFile = files[10];
     {
         std::string lines;
-        for (int line = 0; lines.size() < 3 * CBlockScanner::READ_SIZE + 1000; ++line)
+        for (int line = 0; lines.size() < 3 * BlockScanner::READ_SIZE + 1000; ++line)
             lines += line % 512 == 0 ? "needle long " + std::to_string(line) + "\n" : std::string(40, 'x') + "\n";
         std::ofstream(longFile, std::ios::binary | std::ios::trunc) << lines;
     }
@@ -199,7 +199,7 @@ TEST(OutOfMemory, AFileTheStopCutShortIsNotHandedOnAsComplete)
             TellAllocationFailed();
             throw std::bad_alloc();
 #endif
-        } else if (path == longFile && offset == CBlockScanner::READ_SIZE) {
+        } else if (path == longFile && offset == BlockScanner::READ_SIZE) {
             // Its second read waits for the failure, so that the stop comes after it;
             // the bound only keeps a run that never fails from hanging the test.
             std::unique_lock lock(g_failedMutex);

@@ -130,9 +130,9 @@ TEST(ReadAhead, ASearchOfFilesNotInMemoryReadsAheadAndGivesTheOneThreadRows)
 }
 
 // The walk's side of a queue: `count` files named by their place.
-void AddFiles(CFileQueue& queue, std::size_t from, std::size_t count)
+void AddFiles(FileQueue& queue, std::size_t from, std::size_t count)
 {
-    CFileQueue::Batch files;
+    FileQueue::Batch files;
     for (std::size_t i = from; i < from + count; ++i)
         files.Add(std::to_string(i), false);
     queue.Add(files);
@@ -140,7 +140,7 @@ void AddFiles(CFileQueue& queue, std::size_t from, std::size_t count)
 
 TEST(ReadAhead, ReadersAheadTakeEachFileOnceWithinReachOfTheWorkers)
 {
-    CFileQueue queue(1 << 20);
+    FileQueue queue(1 << 20);
     AddFiles(queue, 0, 100);
     std::string path;
     bool notRegular = true;
@@ -151,8 +151,8 @@ TEST(ReadAhead, ReadersAheadTakeEachFileOnceWithinReachOfTheWorkers)
         EXPECT_FALSE(notRegular);
     }
     // A worker takes a run; the readers go on from beyond it, again within reach.
-    std::vector<CFileQueue::Task> tasks;
-    ASSERT_EQ(queue.Take(tasks, queue.Signals()), CFileQueue::Taken::File);
+    std::vector<FileQueue::Task> tasks;
+    ASSERT_EQ(queue.Take(tasks, queue.Signals()), FileQueue::Taken::File);
     const std::size_t taken = tasks.size();
     ASSERT_TRUE(queue.TakeAhead(3, path, notRegular));
     EXPECT_EQ(path, std::to_string(std::max<std::size_t>(3, taken)));
@@ -161,12 +161,12 @@ TEST(ReadAhead, ReadersAheadTakeEachFileOnceWithinReachOfTheWorkers)
     // taken more (whether it began to wait before or after).
     std::string waited;
     std::thread reader([&] { queue.TakeAhead(1, waited, notRegular); });
-    ASSERT_EQ(queue.Take(tasks, queue.Signals()), CFileQueue::Taken::File);
+    ASSERT_EQ(queue.Take(tasks, queue.Signals()), FileQueue::Taken::File);
     reader.join();
     EXPECT_EQ(waited, std::to_string(tasks.back().index + 1));
 
     // Once every file is taken and no more will come, there is nothing ahead.
-    while (queue.Take(tasks, queue.Signals()) == CFileQueue::Taken::File && tasks.back().index < 99) {
+    while (queue.Take(tasks, queue.Signals()) == FileQueue::Taken::File && tasks.back().index < 99) {
     }
     queue.EndOfFiles();
     EXPECT_FALSE(queue.TakeAhead(1000, path, notRegular));
@@ -175,9 +175,9 @@ TEST(ReadAhead, ReadersAheadTakeEachFileOnceWithinReachOfTheWorkers)
 TEST(ReadAhead, StopEndsReadersWaitingForFilesOrForTheDisk)
 {
     for (const bool wait : {false, true}) {
-        CFileQueue queue(1 << 20);
+        FileQueue queue(1 << 20);
         AddFiles(queue, 0, 4);  // no such files: the readers only try them
-        CReadAhead readAhead(queue, 16);
+        ReadAhead readAhead(queue, 16);
         if (wait)
             readAhead.OnDiskWait();  // the readers start and then wait for more files
         queue.Stop();

@@ -9,7 +9,7 @@
 namespace pelkin {
 namespace {
 
-using Stretch = CWorkerLevel::Stretch;
+using Stretch = WorkerLevel::Stretch;
 
 // A stretch of one second at `level` busy workers, `done` pieces of work, using `cpus` CPUs.
 Stretch Second(int busy, std::uint64_t done, double cpus)
@@ -40,7 +40,7 @@ class WorkerLevelSteps : public ::testing::TestWithParam<Case> {};
 TEST_P(WorkerLevelSteps, FollowWhatGetsDone)
 {
     const Case& c = GetParam();
-    CWorkerLevel level(c.base, c.most);
+    WorkerLevel level(c.base, c.most);
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Case::Step& step = c.steps[i];
         ASSERT_EQ(level.Next(Second(level.Level(), step.done, step.cpus)), step.level) << "stretch " << i;
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A thread that would not start caps the level where the threads are.
 TEST(WorkerLevel, CapStopsTheRise)
 {
-    CWorkerLevel level(2, 64);
+    WorkerLevel level(2, 64);
     ASSERT_EQ(level.Next(Second(2, 10, 0)), 4);
     level.Cap(3);
     EXPECT_EQ(level.Level(), 3);
@@ -80,14 +80,14 @@ TEST(WorkerLevel, CapStopsTheRise)
 // Workers waiting for room for their rows: the output limits, not the file system.
 TEST(WorkerLevel, RowsWaitingForRoomDoNotRaiseIt)
 {
-    CWorkerLevel level(4, 64);
+    WorkerLevel level(4, 64);
     EXPECT_EQ(level.Next(Stretch{.seconds = 1, .done = 10, .cpuSeconds = 0, .busyWorkers = 1, .heldWaiting = 3}), 4);
 }
 
 // A rise that gets nothing done at all is given back too.
 TEST(WorkerLevel, NothingDoneGivesTheRiseBack)
 {
-    CWorkerLevel level(4, 64);
+    WorkerLevel level(4, 64);
     ASSERT_EQ(level.Next(Second(4, 0, 0)), 8);
     EXPECT_EQ(level.Next(Second(8, 0, 0)), 4);
 }
@@ -95,7 +95,7 @@ TEST(WorkerLevel, NothingDoneGivesTheRiseBack)
 // Workers that wait for work (none busy) are not waiting on the file system.
 TEST(WorkerLevel, IdleWorkersDoNotRaiseIt)
 {
-    CWorkerLevel level(4, 64);
+    WorkerLevel level(4, 64);
     EXPECT_EQ(level.Next(Stretch{.seconds = 1, .done = 10, .cpuSeconds = 0, .busyWorkers = 0.5}), 4);
 }
 
