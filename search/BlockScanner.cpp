@@ -261,27 +261,25 @@ void BlockScanner::HandPieces(const char* from, const char* to, std::int64_t pie
     }
 }
 
+std::string_view BlockScanner::Translated(const char* begin, const char* end)
+{
+    const std::string_view piece(begin, static_cast<std::size_t>(end - begin));
+    if (piece.size() < 2 || end[-1] != '\n' || end[-2] != '\r')
+        return piece;
+    const std::size_t text = piece.size() - 2;
+    std::memcpy(m_szPiece, begin, text);
+    m_szPiece[text] = '\n';
+    return std::string_view(m_szPiece, text + 1);
+}
+
 void BlockScanner::HandOther(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
 {
-    std::string_view piece(begin, static_cast<std::size_t>(end - begin));
-    if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {
-        const std::size_t text = piece.size() - 2;
-        std::memcpy(m_szPiece, begin, text);
-        m_szPiece[text] = '\n';
-        piece = std::string_view(m_szPiece, text + 1);
-    }
-    m_handler.OnOtherPiece(number, lineNumber, UpToNul(piece));
+    m_handler.OnOtherPiece(number, lineNumber, UpToNul(Translated(begin, end)));
 }
 
 void BlockScanner::TestPiece(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber)
 {
-    std::string_view piece(begin, static_cast<std::size_t>(end - begin));
-    if (piece.size() >= 2 && end[-1] == '\n' && end[-2] == '\r') {
-        const std::size_t text = piece.size() - 2;
-        std::memcpy(m_szPiece, begin, text);
-        m_szPiece[text] = '\n';
-        piece = std::string_view(m_szPiece, text + 1);
-    }
+    const std::string_view piece = Translated(begin, end);
     const std::string_view line = UpToNul(piece);
     if (!m_handler.Matches(line)) {
         if (m_bEveryPiece || HasContext()) {

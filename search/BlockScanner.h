@@ -82,6 +82,9 @@ private:
     // `from` being `pieces` and its line feeds `lineFeeds`.
     void HandPieces(const char* from, const char* to, std::int64_t pieces, std::int64_t lineFeeds, std::int64_t skip,
                     std::int64_t count);
+    // The piece [begin, end) as text-mode reading gives it: a CR LF that ends it read
+    // as LF (copied into m_szPiece).
+    std::string_view Translated(const char* begin, const char* end);
     // A piece that does not match, as the handler sees it.
     void HandOther(const char* begin, const char* end, std::int64_t number, std::int64_t lineNumber);
     void KeepRest(const char* from);

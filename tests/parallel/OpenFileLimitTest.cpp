@@ -11,15 +11,21 @@
 namespace pelkin {
 namespace {
 
+// Sets the soft limit of open files to `soft`, the hard one staying `usual`'s.
+void LowerSoftLimit(const rlimit& usual, rlim_t soft)
+{
+    rlimit low = usual;
+    low.rlim_cur = soft;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+}
+
 TEST(OpenFileLimit, SoftLimitRisesToTheHardOne)
 {
     rlimit usual{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
     if (usual.rlim_max < 128)
         GTEST_SKIP() << "the hard limit leaves no room to lower the soft one";
-    rlimit low = usual;
-    low.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    LowerSoftLimit(usual, 64);
     RaiseOpenFileLimit();
     rlimit raised{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
@@ -36,9 +42,7 @@ TEST(OpenFileLimit, RaisedOnlyWhileTheObjectLives)
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
     if (usual.rlim_max < 128)
         GTEST_SKIP() << "the hard limit leaves no room to lower the soft one";
-    rlimit low = usual;
-    low.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    LowerSoftLimit(usual, 64);
     rlimit during{};
     {
         const RaisedOpenFileLimit raised;

@@ -24,21 +24,6 @@ using hostile::IsolationOptions;
 
 constexpr int kRequestsPerTree = 3;
 
-// For each of a tree's requests, what the parallel search got wrong (empty: nothing).
-std::string DifferencesOn(const std::string& root, unsigned seed)
-{
-    std::string found;
-    for (int i = 0; i < kRequestsPerTree; ++i) {
-        const SearchRequest request = test::RandomRequest(root, seed * kRequestsPerTree + static_cast<unsigned>(i));
-        test::RecordingSink oneThread;
-        RunSearch(request, oneThread);
-        const std::string difference = test::ParallelDifference(request, oneThread);
-        if (!difference.empty())
-            found += "find \"" + test::Readable(request.findText) + "\" pattern " + request.pattern + ": " + difference + "\n";
-    }
-    return found;
-}
-
 // How the searches of a tree run: in this process, or in a child as nobody or with
 // few descriptors (a child also keeps a hang from stalling the tests).
 struct Setting {
@@ -61,10 +46,10 @@ TEST_P(ParallelOracle, RowsAreThoseOfOneThread)
     const std::string root = scratch.MakeDir("root");
     test::BuildRandomTree(root, seed);
     if (!setting.inChild) {
-        EXPECT_EQ(DifferencesOn(root, seed), "") << "seed " << seed;
+        EXPECT_EQ(test::ParallelDifferencesOn(root, seed, kRequestsPerTree), "") << "seed " << seed;
         return;
     }
-    const IsolatedOutcome outcome = hostile::RunIsolated(setting.isolation, [&] { return DifferencesOn(root, seed); });
+    const IsolatedOutcome outcome = hostile::RunIsolated(setting.isolation, [&] { return test::ParallelDifferencesOn(root, seed, kRequestsPerTree); });
     if (outcome.end == ChildEnd::Skipped)
         GTEST_SKIP() << outcome.description;
     ASSERT_EQ(outcome.end, ChildEnd::Returned) << outcome.description;

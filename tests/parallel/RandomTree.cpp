@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tests/hostile/TreeBuilder.h"
+#include "tests/support/ParallelOracle.h"
+#include "tests/support/RecordingSink.h"
 
 namespace pelkin::test {
 
@@ -220,6 +222,20 @@ SearchRequest RandomRequest(const std::string& root, unsigned seed)
     request.matchCase = Chance(random, 50);
     request.wholeWord = Chance(random, 30);
     return request;
+}
+
+std::string ParallelDifferencesOn(const std::string& root, unsigned seed, int requests)
+{
+    std::string found;
+    for (int i = 0; i < requests; ++i) {
+        const SearchRequest request = RandomRequest(root, seed * static_cast<unsigned>(requests) + static_cast<unsigned>(i));
+        RecordingSink oneThread;
+        RunSearch(request, oneThread);
+        const std::string difference = ParallelDifference(request, oneThread);
+        if (!difference.empty())
+            found += "find \"" + Readable(request.findText) + "\" pattern " + request.pattern + ": " + difference + "\n";
+    }
+    return found;
 }
 
 }  // namespace pelkin::test

@@ -22,4 +22,8 @@ void BuildRandomTree(const std::string& root, unsigned seed);
 // hold in various ways, a pattern, and the two options.
 SearchRequest RandomRequest(const std::string& root, unsigned seed);
 
+// For each of `requests` random requests of `root` (seeds seed * requests + i), what
+// the parallel search got wrong against the one-thread search: empty when nothing.
+std::string ParallelDifferencesOn(const std::string& root, unsigned seed, int requests);
+
 }  // namespace pelkin::test

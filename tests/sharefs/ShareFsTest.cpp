@@ -28,21 +28,6 @@ struct Scratch {
     std::string share = dir.MakeDir("share");
 };
 
-// For each of a few requests over `folder`, what the parallel search got wrong.
-std::string DifferencesOn(const std::string& folder, unsigned seed)
-{
-    std::string found;
-    for (int i = 0; i < kRequestsPerTree; ++i) {
-        const SearchRequest request = test::RandomRequest(folder, seed * kRequestsPerTree + static_cast<unsigned>(i));
-        test::RecordingSink oneThread;
-        RunSearch(request, oneThread);
-        const std::string difference = test::ParallelDifference(request, oneThread);
-        if (!difference.empty())
-            found += "find \"" + test::Readable(request.findText) + "\" pattern " + request.pattern + ": " + difference + "\n";
-    }
-    return found;
-}
-
 struct Delay {
     const char* name;
     long microseconds;
@@ -65,7 +50,7 @@ TEST_P(ShareOracle, RowsAreThoseOfOneThread)
     test::ShareMount mount(PELKIN_SHAREFS_PATH, scratch.root, scratch.share, {.delayMicroseconds = delay.microseconds});
     if (!mount.Mounted())
         GTEST_SKIP() << mount.Why();
-    EXPECT_EQ(DifferencesOn(scratch.share, seed), "") << "seed " << seed;
+    EXPECT_EQ(test::ParallelDifferencesOn(scratch.share, seed, kRequestsPerTree), "") << "seed " << seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, ShareOracle,
