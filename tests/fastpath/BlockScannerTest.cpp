@@ -100,16 +100,23 @@ void PrintTo(const ScanCase& c, std::ostream* out)
     *out << '"' << c.needle << '"' << (c.ignoreCase ? " ignoring case" : "") << (c.anchored ? "" : ", every piece");
 }
 
+// The plan a case is scanned with.
+ScanPlan PlanOf(const ScanCase& c)
+{
+    ScanPlan plan;
+    plan.anchorText = c.anchored ? c.needle : "";
+    plan.ignoreAsciiCase = c.ignoreCase;
+    plan.watchFoldToAscii = c.watchFold;
+    return plan;
+}
+
 class BlockScannerOracle : public ::testing::TestWithParam<std::tuple<ScanCase, VectorWidth>> {};
 
 TEST_P(BlockScannerOracle, GivesTheRowsOfTheReferenceReading)
 {
     const auto& [c, width] = GetParam();
     std::mt19937 random(std::hash<std::string>()(std::string(c.inserted) + c.needle) % 100000);
-    ScanPlan plan;
-    plan.anchorText = c.anchored ? c.needle : "";
-    plan.ignoreAsciiCase = c.ignoreCase;
-    plan.watchFoldToAscii = c.watchFold;
+    const ScanPlan plan = PlanOf(c);
     for (int round = 0; round < 60; ++round) {
         const std::string text = test::AwkwardText(random, c.inserted, 1 + random() % 200);
         RecordingHandler model(c.needle, c.ignoreCase);
@@ -151,10 +158,7 @@ TEST_P(BlockScannerOracle, HandsOnTheContextWithLineNumbers)
 {
     const auto& [c, width] = GetParam();
     std::mt19937 random(std::hash<std::string>()(std::string(c.needle) + c.inserted) % 100000);
-    ScanPlan plan;
-    plan.anchorText = c.anchored ? c.needle : "";
-    plan.ignoreAsciiCase = c.ignoreCase;
-    plan.watchFoldToAscii = c.watchFold;
+    const ScanPlan plan = PlanOf(c);
     for (int round = 0; round < 60; ++round) {
         const std::string text = test::AwkwardText(random, c.inserted, 1 + random() % 200);
         const std::vector<std::string> lines = reference::ReferenceLines(text);
