@@ -23,8 +23,9 @@ SearchRequest AsSearched(const SearchRequest& request)
 
 bool IsSearchable(const SearchRequest& request)
 {
-    const SearchRequest searched = AsSearched(request);
-    return !searched.findText.empty() && !searched.folder.empty() && !searched.pattern.empty();
+    // What AsSearched would leave of each text, without copying them.
+    return !UpToNul(request.findText).empty() && !UpToNul(request.folder).empty() &&
+           !UpToNul(request.pattern).empty();
 }
 
 bool RunSearch(const SearchRequest& request, RowSink& sink, const SearchSettings& settings)
